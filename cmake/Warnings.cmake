@@ -1,0 +1,17 @@
+# rootfind_options: the shared compile settings of every target of this project.
+add_library(rootfind_options INTERFACE)
+target_include_directories(rootfind_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
+target_compile_options(rootfind_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Wold-style-cast
+  -Wnon-virtual-dtor -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough
+  -Wcast-qual -Wformat=2 -Wundef)
+if(ROOTFIND_WERROR)
+  target_compile_options(rootfind_options INTERFACE -Werror)
+endif()
+if(ROOTFIND_X87)
+  target_compile_definitions(rootfind_options INTERFACE ROOTFIND_X87=1)
+endif()
+if(ROOTFIND_SANITIZE)
+  target_compile_options(rootfind_options INTERFACE -fsanitize=${ROOTFIND_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  target_link_options(rootfind_options INTERFACE -fsanitize=${ROOTFIND_SANITIZE})
+endif()

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the build and the tests need and this machine lacks.
+# Says what it installs; does nothing when everything is there.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ make pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev   # unit tests and benchmarks
+  libgmp-dev libmpfr-dev                       # exact references in the arithmetic tests
+  libncurses-dev                               # terminfo look-ups (libtinfo); ncurses as a measured peer
+  libvterm-dev tmux                            # the terminal tests: an emulator library and a real terminal
+  clang libclang-rt-14-dev                     # libFuzzer and the sanitizer runtimes
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "deps: installing ${missing[*]}"
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,96 @@
+#pragma once
+// HeadlessHost: a host with everything in memory. Tests script the keyboard and standard
+// input and read back standard output, beeps and the page; batch runs with no terminal use it
+// with the process's own standard handles (see StreamHost).
+
+#include <cstddef>
+#include <deque>
+#include <initializer_list>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/Host.h"
+
+namespace rootfind::platform {
+
+// Thrown when a test's scripted keyboard runs out while the program waits for a key.
+struct KeyboardScriptEnded : std::runtime_error {
+    KeyboardScriptEnded() : std::runtime_error("the scripted keyboard ran out of keys") {}
+};
+
+class HeadlessHost : public Host {
+public:
+    HeadlessHost() = default;
+    explicit HeadlessHost(StartState start) : start_(std::move(start)) {}
+
+    // --- Set-up by tests ---
+    StartState& start() { return start_; }
+    void setRedirected(Handle handle, bool redirected) {
+        (handle == Handle::StandardInput ? inputRedirected_ : outputRedirected_) = redirected;
+    }
+    // Keys typed together: all of them are waiting while the first is handled.
+    void typeKeys(std::initializer_list<KeyCode> keys) {
+        for (KeyCode k : keys) keys_.push_back(Key{k, false});
+    }
+    void typeKey(KeyCode key) { keys_.push_back(Key{key, false}); }
+    // Typed characters as the firmware gives them for plain keys (scan code 0 here).
+    void typeText(std::string_view text) {
+        for (char ch : text) keys_.push_back(Key{KeyCode{static_cast<std::uint8_t>(ch), 0}, false});
+    }
+    // A pause in the typing: no key is waiting until the program asks for the next one.
+    void typingPause() { keys_.push_back(Key{{}, true}); }
+    void feedStandardInput(std::string_view bytes) {
+        input_.insert(input_.end(), bytes.begin(), bytes.end());
+    }
+    // The next read of standard input (or write of standard output) fails with this fault.
+    void failNextRead(DeviceFault fault) { readFault_ = fault; }
+    void failNextWrite(DeviceFault fault) { writeFault_ = fault; }
+
+    // --- Observations ---
+    const std::vector<std::uint8_t>& standardOutput() const { return output_; }
+    std::string_view standardOutputText() const {
+        return {reinterpret_cast<const char*>(output_.data()), output_.size()};
+    }
+    int bells() const { return bells_; }
+    int presents() const { return presents_; }
+    std::size_t keysLeft() const;
+    std::size_t inputLeft() const { return input_.size(); }
+
+    // --- Host ---
+    const StartState& startState() const override { return start_; }
+    bool keyWaiting() override;
+    KeyCode readKey() override;
+    void flushKeys() override;
+    bool isConsole(Handle handle) const override {
+        return !(handle == Handle::StandardInput ? inputRedirected_ : outputRedirected_);
+    }
+    ReadResult readStandardInput() override;
+    std::optional<DeviceFault> writeStandardOutput(std::span<const std::uint8_t> bytes) override;
+    void present(const Display&) override { ++presents_; }
+    void bell() override { ++bells_; }
+    void setBreakChecking(bool on) override { start_.breakChecking = on; }
+    bool breakChecking() const override { return start_.breakChecking; }
+    void pause(std::chrono::milliseconds) override {}
+
+private:
+    struct Key {
+        KeyCode code;
+        bool pause;
+    };
+
+    StartState start_{};
+    bool inputRedirected_ = false;
+    bool outputRedirected_ = false;
+    std::deque<Key> keys_;
+    std::deque<std::uint8_t> input_;
+    std::vector<std::uint8_t> output_;
+    std::optional<DeviceFault> readFault_;
+    std::optional<DeviceFault> writeFault_;
+    int bells_ = 0;
+    int presents_ = 0;
+};
+
+}  // namespace rootfind::platform

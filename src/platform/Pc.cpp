@@ -1,0 +1,140 @@
+#include "platform/Pc.h"
+
+#include <algorithm>
+
+namespace rootfind::platform {
+
+Pc::Pc(Host& host) : host_(host) {
+    const VideoState& video = host.startState().video;
+    display_.mode = video.mode;
+    display_.columns = video.columns;
+    display_.rows = video.rows == 0 ? 25 : video.rows;
+    display_.page = video.page;
+    display_.adapter = video.adapter;
+    display_.displayClass = video.displayClass;
+    display_.cells.assign(std::size_t{display_.columns} * display_.rows, Cell{});
+    display_.cursorRow = video.cursorRow;
+    display_.cursorColumn = video.cursorColumn;
+    display_.cursorShape = video.cursorShape;
+}
+
+void Pc::setMode(std::uint8_t mode, std::uint8_t columns, std::uint8_t rows) {
+    display_.mode = mode;
+    display_.columns = columns;
+    display_.rows = rows;
+    display_.cells.assign(std::size_t{columns} * rows, Cell{});
+    display_.cursorRow = 0;
+    display_.cursorColumn = 0;
+    display_.cursorShape = mode == 7 ? CursorShape{11, 12} : CursorShape{6, 7};
+}
+
+void Pc::setCursorPosition(std::uint8_t row, std::uint8_t column) {
+    display_.cursorRow = row;
+    display_.cursorColumn = column;
+}
+
+void Pc::scrollUp(std::uint8_t lines, std::uint8_t attribute, Region region) {
+    host_.scrolled(display_, region, lines);
+    const unsigned height = region.bottom - region.top + 1U;
+    const unsigned width = region.right - region.left + 1U;
+    const unsigned shift = (lines == 0 || lines >= height) ? height : lines;
+    for (unsigned r = region.top; r + shift <= region.bottom; ++r) {
+        std::copy_n(&display_.at(r + shift, region.left), width, &display_.at(r, region.left));
+    }
+    const Cell blank{0x20, attribute};
+    for (unsigned r = region.bottom + 1U - shift; r <= region.bottom; ++r) {
+        std::fill_n(&display_.at(r, region.left), width, blank);
+    }
+}
+
+void Pc::loadPalette() {
+    display_.paletteLoaded = true;
+    display_.border = 0;
+}
+
+bool Pc::keyWaiting() {
+    host_.present(display_);
+    return host_.keyWaiting();
+}
+
+KeyCode Pc::readKey() {
+    host_.present(display_);
+    return host_.readKey();
+}
+
+void Pc::directConsoleOutput(std::uint8_t code) {
+    if (host_.isConsole(Handle::StandardOutput)) {
+        teletype(code);
+    } else {
+        const std::uint8_t byte[1] = {code};
+        (void)host_.writeStandardOutput(byte);
+    }
+}
+
+std::optional<DeviceFault> Pc::writeStandardOutput(std::span<const std::uint8_t> bytes) {
+    if (host_.isConsole(Handle::StandardOutput)) {
+        for (std::uint8_t b : bytes) teletype(b);
+        return std::nullopt;
+    }
+    return host_.writeStandardOutput(bytes);
+}
+
+ReadResult Pc::readStandardInput() {
+    host_.present(display_);
+    return host_.readStandardInput();
+}
+
+std::uint8_t Pc::flushAndReadCharacter() {
+    host_.flushKeys();
+    host_.present(display_);
+    for (;;) {
+        const KeyCode key = host_.readKey();
+        // Extended keys (character code 0 with a scan code) give no character; the wait goes
+        // on. The Ctrl-Break entry (0, 0) is a character for this service.
+        if (key.character != 0 || key.scan == 0) return key.character;
+    }
+}
+
+void Pc::pause(std::chrono::milliseconds duration) {
+    host_.present(display_);
+    host_.pause(duration);
+}
+
+// The teletype of the console device: bell, backspace, carriage return and line feed act;
+// every other code is written at the cursor in the colours the cell already has.
+void Pc::teletype(std::uint8_t code) {
+    switch (code) {
+        case 0x07:
+            host_.bell();
+            return;
+        case 0x08:
+            if (display_.cursorColumn > 0) --display_.cursorColumn;
+            return;
+        case 0x0D:
+            display_.cursorColumn = 0;
+            return;
+        case 0x0A:
+            teletypeLineFeed();
+            return;
+        default:
+            break;
+    }
+    display_.at(display_.cursorRow, display_.cursorColumn).code = code;
+    if (++display_.cursorColumn >= display_.columns) {
+        display_.cursorColumn = 0;
+        teletypeLineFeed();
+    }
+}
+
+void Pc::teletypeLineFeed() {
+    if (display_.cursorRow + 1U < display_.rows) {
+        ++display_.cursorRow;
+        return;
+    }
+    const std::uint8_t attribute = display_.at(display_.cursorRow, display_.cursorColumn).attribute;
+    scrollUp(1, attribute,
+             Region{0, 0, static_cast<std::uint8_t>(display_.rows - 1),
+                    static_cast<std::uint8_t>(display_.columns - 1)});
+}
+
+}  // namespace rootfind::platform

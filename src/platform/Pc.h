@@ -1,0 +1,79 @@
+#pragma once
+// Pc: the firmware and operating-system services that the run time calls, each named after
+// the service it stands for, implemented once on an in-memory display over a Host.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/Display.h"
+#include "platform/Host.h"
+#include "platform/Types.h"
+
+namespace rootfind::platform {
+
+class Pc {
+public:
+    explicit Pc(Host& host);
+
+    Host& host() { return host_; }
+
+    // --- Firmware video ---------------------------------------------------------------
+    // 0Fh, 03h, 11h/30h, 12h/1Ah: the state found at start.
+    const VideoState& startVideo() const { return host_.startState().video; }
+    // 00h: sets a text mode of columns x rows; clears the page and resets the cursor.
+    void setMode(std::uint8_t mode, std::uint8_t columns, std::uint8_t rows);
+    // The page in memory; callers write cells directly and keep the cursor record current.
+    Display& display() { return display_; }
+    const Display& display() const { return display_; }
+    // 01h and 02h.
+    void setCursorShape(CursorShape shape) { display_.cursorShape = shape; }
+    void setCursorPosition(std::uint8_t row, std::uint8_t column);
+    // 06h: scrolls the region up by lines rows (0 blanks it), new rows blank in attribute.
+    void scrollUp(std::uint8_t lines, std::uint8_t attribute, Region region);
+    // 0Bh and 10h/02h.
+    void setBorder(std::uint8_t colour) { display_.border = colour; }
+    void loadPalette();
+
+    // --- Firmware keyboard and machine information --------------------------------------
+    bool keyWaiting();
+    KeyCode readKey();
+    const MachineInfo& machineInfo() const { return host_.startState().machine; }
+
+    // --- DOS ----------------------------------------------------------------------------
+    // 06h: direct console output. On the console, at the display's cursor with teletype
+    // rules; redirected, into standard output. 07h sounds the bell.
+    void directConsoleOutput(std::uint8_t code);
+    // 40h on handle 1. Writes to the console go through the teletype too.
+    std::optional<DeviceFault> writeStandardOutput(std::span<const std::uint8_t> bytes);
+    // 3Fh on handle 0, one byte.
+    ReadResult readStandardInput();
+    // 44h/00h: is the handle the console device.
+    bool isConsole(Handle handle) const { return host_.isConsole(handle); }
+    // 33h.
+    bool breakChecking() const { return host_.breakChecking(); }
+    void setBreakChecking(bool on) { host_.setBreakChecking(on); }
+    // 0Ch alone, and 0Ch with 07h: flush, then wait for a key that gives a character.
+    void flushKeyboard() { host_.flushKeys(); }
+    std::uint8_t flushAndReadCharacter();
+    // 30h, the environment block, the size of the memory block granted.
+    DosVersion version() const { return host_.startState().version; }
+    std::span<const std::string> environment() const { return host_.startState().environment; }
+    std::uint32_t memoryGranted() const { return host_.startState().memoryBytes; }
+
+    void pause(std::chrono::milliseconds duration);
+    // Shows the page as it is now; the run time calls it before the program ends.
+    void present() { host_.present(display_); }
+
+private:
+    void teletype(std::uint8_t code);
+    void teletypeLineFeed();
+
+    Host& host_;
+    Display display_;
+};
+
+}  // namespace rootfind::platform

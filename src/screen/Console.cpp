@@ -1,0 +1,321 @@
+#include "screen/Console.h"
+
+#include <algorithm>
+#include <array>
+
+#include "lifetime/DeviceErrors.h"
+
+namespace rootfind::screen {
+
+namespace {
+
+// Codes that carry out an action instead of showing a glyph (13 always does).
+constexpr std::array<bool, 32> kControlCodes = [] {
+    std::array<bool, 32> table{};
+    for (int code : {7, 9, 10, 11, 12, 13, 28, 29, 30, 31}) table[static_cast<std::size_t>(code)] = true;
+    return table;
+}();
+
+constexpr bool isControl(std::uint8_t code) { return code < 32 && kControlCodes[code]; }
+
+constexpr bool isTextMode(std::uint8_t mode) { return mode <= 3 || mode == 7; }
+
+bool rowsSupported(std::uint8_t rows, platform::Adapter adapter) {
+    using platform::Adapter;
+    switch (rows) {
+        case 25:
+            return true;
+        case 43:
+            return adapter == Adapter::Ega || adapter == Adapter::Vga;
+        case 50:
+            return adapter == Adapter::Vga;
+        default:
+            return false;
+    }
+}
+
+bool paletteProgrammable(platform::Adapter adapter) {
+    using platform::Adapter;
+    return adapter == Adapter::Ega || adapter == Adapter::Vga || adapter == Adapter::Mcga;
+}
+
+}  // namespace
+
+Console::Console(platform::Pc& pc) : pc_(pc) {}
+
+// Reads the display as it is now (output before the first screen use, such as the text of
+// the software-arithmetic setting, may have moved its cursor).
+void Console::readStartState() {
+    const platform::Display& video = pc_.display();
+    const std::uint8_t rows = video.rows;
+    const bool textMode = isTextMode(video.mode);
+    const bool geometryKept =
+        textMode && (video.columns == 80 || video.columns == 40) && rowsSupported(rows, video.adapter);
+
+    geometry_.screenColumns = video.columns;
+    geometry_.lastRow = geometryKept ? rows : 25;
+    geometry_.windowTop = 1;
+    geometry_.windowBottom = static_cast<std::uint8_t>(geometry_.lastRow - 1);
+
+    const bool monochrome = video.mode == 7 || video.adapter == platform::Adapter::Mda ||
+                            video.adapter == platform::Adapter::Hercules;
+    textMode_ = monochrome ? 7 : (video.columns == 40 ? 1 : 3);
+    normalShape_ = monochrome ? platform::CursorShape{12, 12} : platform::CursorShape{7, 7};
+    savedShape_ = video.cursorShape.start > video.cursorShape.stop ? normalShape_ : video.cursorShape;
+
+    if (!geometryKept) {
+        setModeAtFirstUse_ = true;
+        cursorRow_ = 1;
+        cursorColumn_ = 1;
+        return;
+    }
+    cursorRow_ = static_cast<std::uint8_t>(video.cursorRow + 1);
+    cursorColumn_ = static_cast<std::uint8_t>(std::min<unsigned>(video.cursorColumn + 1U, geometry_.screenColumns));
+    if (cursorRow_ >= geometry_.lastRow) {
+        cursorRow_ = geometry_.windowBottom;
+        scrollDue_ = true;
+    }
+}
+
+void Console::prepareScreen() {
+    screenReady_ = true;
+    if (setModeAtFirstUse_) pc_.setMode(textMode_, geometry_.screenColumns, geometry_.lastRow);
+    if (scrollDue_) scrollWindowUp();
+    if (paletteProgrammable(pc_.display().adapter)) pc_.loadPalette();
+}
+
+void Console::restoreScreen() {
+    if (paletteProgrammable(pc_.display().adapter)) pc_.loadPalette();
+    keyLineShown_ = false;
+    entryShapeActive_ = false;
+    recordCursor();
+    pc_.setCursorShape(savedShape_);
+}
+
+// --- Character output ----------------------------------------------------------------
+
+void Console::putChar(std::uint8_t code) {
+    if (outputRedirected_ && !lineEntry_) {
+        redirectedPut(code);
+    } else {
+        putScreenChar(code);
+    }
+}
+
+void Console::putScreenChar(std::uint8_t code) {
+    ensureScreenReady();
+    if (lineEntry_) {
+        lineEntryPut(code);
+    } else if (isControl(code)) {
+        control(code);
+        placeCursor();
+    } else {
+        writeCell(code);
+    }
+}
+
+void Console::putText(std::span<const std::uint8_t> text) {
+    if (text.empty()) return;
+    const bool plain = std::none_of(text.begin(), text.end(), [](std::uint8_t c) { return c < 32; });
+    if (plain && !lineEntry_) {
+        if (outputRedirected_) {
+            if (auto fault = pc_.writeStandardOutput(text)) raiseError(lifetime::deviceErrorCode(*fault));
+            redirectedColumn_ += static_cast<unsigned>(text.size());
+            return;
+        }
+        if (cursorColumn_ - 1U + text.size() <= geometry_.screenColumns) {
+            ensureScreenReady();
+            platform::Cell* cell = &pc_.display().at(cursorRow_ - 1U, cursorColumn_ - 1U);
+            for (std::uint8_t code : text) *cell++ = platform::Cell{code, textAttribute_};
+            cursorColumn_ = static_cast<std::uint8_t>(cursorColumn_ + text.size());
+            recordCursor();
+            if (cursorVisible_ || entryShapeActive_) placeCursor();
+            return;
+        }
+    }
+    for (std::uint8_t code : text) putChar(code);
+}
+
+// A printable character: a pending wrap is taken first, then the cell is stored.
+void Console::writeCell(std::uint8_t code) {
+    if (cursorColumn_ > geometry_.screenColumns) nextLine();
+    pc_.display().at(cursorRow_ - 1U, cursorColumn_ - 1U) = platform::Cell{code, textAttribute_};
+    ++cursorColumn_;
+    recordCursor();
+    if (cursorVisible_ || entryShapeActive_) placeCursor();
+}
+
+void Console::control(std::uint8_t code) {
+    const Geometry& g = geometry_;
+    const bool inWindow = cursorRow_ >= g.windowTop && cursorRow_ <= g.windowBottom;
+    switch (code) {
+        case 7:
+            pc_.directConsoleOutput(7);
+            break;
+        case 9:  // tab stops at columns 9, 17, 25, ...
+            do {
+                writeCell(' ');
+            } while ((cursorColumn_ - 1U) % 8U != 0);
+            break;
+        case 10:
+        case 13:
+            nextLine();
+            break;
+        case 11:
+            cursorRow_ = g.windowTop;
+            cursorColumn_ = 1;
+            break;
+        case 12:
+            clearWindow();
+            cursorRow_ = g.windowTop;
+            cursorColumn_ = 1;
+            break;
+        case 28:
+            if (cursorColumn_ < g.screenColumns) {
+                ++cursorColumn_;
+            } else if (inWindow && cursorRow_ < g.windowBottom) {
+                ++cursorRow_;
+                cursorColumn_ = 1;
+            }
+            break;
+        case 29:
+            if (cursorColumn_ > 1) {
+                --cursorColumn_;
+            } else if (inWindow && cursorRow_ > g.windowTop) {
+                --cursorRow_;
+                cursorColumn_ = g.screenColumns;
+            }
+            break;
+        case 30:
+            if (inWindow && cursorRow_ > g.windowTop) --cursorRow_;
+            break;
+        case 31:
+            if (inWindow && cursorRow_ < g.windowBottom) ++cursorRow_;
+            break;
+        default:
+            break;
+    }
+}
+
+void Console::lineEntryPut(std::uint8_t code) {
+    if (!prefixPending_) {
+        if (code == 0xFF) {
+            prefixPending_ = true;
+        } else if (code == 13) {
+            control(code);
+            placeCursor();
+        } else {
+            writeCell(code);
+        }
+        return;
+    }
+    prefixPending_ = false;
+    if (code == 0xFF) {
+        writeCell(0xFF);
+    } else if (code == 8) {  // step back and blank the cell
+        if (cursorColumn_ > 1) --cursorColumn_;
+        pc_.display().at(cursorRow_ - 1U, cursorColumn_ - 1U) = platform::Cell{0x20, textAttribute_};
+        placeCursor();
+    } else if (code == 21) {
+        toggleKeyLine();
+    } else if (isControl(code)) {
+        control(code);
+        placeCursor();
+    }
+}
+
+// Redirected output: 0 is dropped, 13 and 10 become CR LF; the column is counted.
+void Console::redirectedPut(std::uint8_t code) {
+    if (code == 0) return;
+    std::uint8_t bytes[2] = {code, 0x0A};
+    std::size_t count = 1;
+    if (code == 13 || code == 10) {
+        bytes[0] = 0x0D;
+        count = 2;
+    }
+    if (auto fault = pc_.writeStandardOutput({bytes, count})) raiseError(lifetime::deviceErrorCode(*fault));
+    redirectedColumn_ = (code >= 10 && code <= 13) ? 1U : redirectedColumn_ + 1U;
+}
+
+// --- Cursor and window ---------------------------------------------------------------
+
+void Console::recordCursor() {
+    platform::Display& d = pc_.display();
+    d.cursorRow = static_cast<std::uint8_t>(cursorRow_ - 1U);
+    d.cursorColumn = static_cast<std::uint8_t>(std::min(cursorColumn_, geometry_.screenColumns) - 1U);
+}
+
+void Console::placeCursor() {
+    recordCursor();
+    platform::CursorShape shape{platform::CursorShape::kOff, 0};
+    if (entryShapeActive_) {
+        shape = entryShape_;
+    } else if (cursorVisible_) {
+        shape = normalShape_;
+    }
+    pc_.setCursorShape(shape);
+}
+
+void Console::showCursor(platform::CursorShape shape) {
+    entryShape_ = shape;
+    entryShapeActive_ = true;
+    placeCursor();
+}
+
+bool Console::monochromeCell() const { return pc_.display().mode == 7; }
+
+platform::CursorShape Console::overwriteShape() const {
+    return monochromeCell() ? platform::CursorShape{12, 12} : platform::CursorShape{7, 7};
+}
+
+platform::CursorShape Console::insertShape() const {
+    return monochromeCell() ? platform::CursorShape{4, 12} : platform::CursorShape{4, 7};
+}
+
+void Console::nextLine() {
+    cursorColumn_ = 1;
+    if (cursorRow_ == geometry_.lastRow) cursorRow_ = geometry_.windowBottom;
+    if (cursorRow_ == geometry_.windowBottom) {
+        scrollWindowUp();
+    } else {
+        ++cursorRow_;
+    }
+}
+
+void Console::scrollWindowUp() {
+    const Geometry& g = geometry_;
+    const bool singleRow = g.windowTop == g.windowBottom;
+    pc_.scrollUp(singleRow ? 0 : 1, blankAttribute_,
+                 platform::Region{static_cast<std::uint8_t>(g.windowTop - 1), 0,
+                                  static_cast<std::uint8_t>(g.windowBottom - 1),
+                                  static_cast<std::uint8_t>(g.screenColumns - 1)});
+}
+
+void Console::clearWindow() {
+    const Geometry& g = geometry_;
+    pc_.scrollUp(0, blankAttribute_,
+                 platform::Region{static_cast<std::uint8_t>(g.windowTop - 1), 0,
+                                  static_cast<std::uint8_t>(g.windowBottom - 1),
+                                  static_cast<std::uint8_t>(g.screenColumns - 1)});
+}
+
+void Console::blankRow(std::uint8_t row) {
+    std::span<platform::Cell> cells = pc_.display().row(row - 1U);
+    std::fill(cells.begin(), cells.end(), platform::Cell{0x20, blankAttribute_});
+}
+
+void Console::setBorder(std::uint8_t border) {
+    border_ = border;
+    pc_.setBorder(static_cast<std::uint8_t>(border + (background_ >= 8 ? 16 : 0)));
+}
+
+bool Console::monochromeOnEga() const {
+    return pc_.display().mode == 7 && pc_.display().adapter == platform::Adapter::Ega;
+}
+
+bool Console::borderSettable() const {
+    const platform::DisplayClass c = pc_.display().displayClass;
+    return c == platform::DisplayClass::Monochrome || c == platform::DisplayClass::Colour200;
+}
+
+}  // namespace rootfind::screen

@@ -1,6 +1,7 @@
 #include "solver/Solver.h"
 
 #include <array>
+#include <cstdlib>
 #include <cstdint>
 
 namespace rootfind::solver {
@@ -55,6 +56,7 @@ void Solver::runSolver() {
         if (step(Site::CompareAnswer).compareText(std::move(upper), kGoAgainAnswer) == 0) break;
     }
     step(Site::EndProgram).endProgram();
+    std::abort();  // endProgram leaves the run; a binding that returned would be a fault
 }
 
 void Solver::showEntryScreen() {

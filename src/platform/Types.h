@@ -105,6 +105,10 @@ struct StartState {
     std::vector<std::string> environment;   // "NAME=value" entries
     std::uint32_t memoryBytes = 0x10000;    // memory granted for the program's data block
     bool breakChecking = false;             // the operating system's extended break checking
+    // Conditions a real machine can meet at start but this host cannot: they let tests drive
+    // the start-up failures.
+    bool arithmeticSetUpFails = false;      // the arithmetic unit cannot be set up
+    bool machineSetUpFails = false;         // the console or the machine information fails
 };
 
 }  // namespace rootfind::platform

@@ -1,0 +1,41 @@
+#pragma once
+// A Console on the in-memory host, with helpers to read the page back.
+
+#include <string>
+
+#include "platform/HeadlessHost.h"
+#include "platform/Pc.h"
+#include "screen/Console.h"
+
+namespace rootfind::screen::testing {
+
+struct ScreenFixture {
+    explicit ScreenFixture(platform::VideoState video = {}) : host(startWith(video)), pc(host), console(pc) {
+        console.readStartState();
+    }
+
+    static platform::StartState startWith(platform::VideoState video) {
+        platform::StartState start;
+        start.video = video;
+        return start;
+    }
+
+    // The characters of a row (1-based).
+    std::string rowText(unsigned row) const {
+        std::string text;
+        for (const platform::Cell& c : pc.display().row(row - 1)) text.push_back(static_cast<char>(c.code));
+        return text;
+    }
+    const platform::Cell& cell(unsigned row, unsigned column) const { return pc.display().at(row - 1, column - 1); }
+    void put(std::string_view text) {
+        for (char ch : text) console.putChar(static_cast<std::uint8_t>(ch));
+    }
+
+    platform::HeadlessHost host;
+    platform::Pc pc;
+    Console console;
+};
+
+inline std::string blanks(std::size_t n) { return std::string(n, ' '); }
+
+}  // namespace rootfind::screen::testing

@@ -3,13 +3,18 @@
 // model), the control word, the status flags, and the fatality test that turns an unmasked
 // exception into a RunError.
 //
-// CONTRACT FOR THE REST OF THE SYSTEM (the implementation may add to it, not change it):
+// CONTRACT FOR THE REST OF THE SYSTEM:
 //   - every operation rounds by the control word and raises flags; after each operation the
 //     fatality test runs and an unmasked exception raises RunError with its error number
-//     (invalid operation 6, division by zero 11, overflow 6, negative square root 5, ...);
+//     (square root of a negative value 5, invalid operation 6, division by zero 11, overflow 6,
+//     underflow 6, precision 5; the denormal-operand flag is never fatal);
 //   - storeSingle and storeDouble round an Extended into the narrower format by this system's rules;
 //   - ControlWordScope sets a control word for its own lifetime and restores the previous one.
+//
+// One coprocessor serves a thread: its sticky flags are read into the Unit that uses it, so two
+// coprocessor Units in one thread share their flags (the software model has no such limit).
 
+#include <compare>
 #include <cstdint>
 
 #include "arith/Extended.h"
@@ -30,6 +35,8 @@ inline constexpr std::uint16_t kUnderflow = 0x0010;
 inline constexpr std::uint16_t kPrecision = 0x0020;
 inline constexpr std::uint16_t kStackFault = 0x0040;
 inline constexpr std::uint16_t kNegativeSquareRoot = 0x8000;
+// The six exception flags, which are also the six mask bits of the control word.
+inline constexpr std::uint16_t kExceptions = 0x003F;
 }  // namespace flag
 
 enum class Backend : std::uint8_t { Coprocessor, Software };
@@ -37,26 +44,32 @@ enum class Backend : std::uint8_t { Coprocessor, Software };
 class Unit {
 public:
     // The software model is always there; the coprocessor only in builds with the x87 backend
-    // and on hosts that have one.
+    // (ROOTFIND_X87). Asking for the coprocessor where there is none gives the software model,
+    // which backend() then reports. The new unit is in its reset state.
     explicit Unit(Backend backend);
     static bool coprocessorAvailable();
 
-    Backend backend() const;
+    Backend backend() const { return backend_; }
 
     // fpReset: empty register stack, clear status flags, control word 1332h.
     void reset();
-    ControlWord controlWord() const;
-    void setControlWord(ControlWord word);
+    ControlWord controlWord() const { return controlWord_; }
+    // The unit keeps the word as given; the coprocessor itself always runs with every exception
+    // masked, and the fatality test applies this word's masks in software.
+    void setControlWord(ControlWord word) { controlWord_ = word; }
+    // The sticky flags raised since the last reset or clearStatus (flag:: layout).
     std::uint16_t status() const;
     void clearStatus();
 
-    // Exact loads.
+    // Exact loads (a signalling NaN is quieted and raises invalid; a denormal source raises the
+    // denormal flag).
     Extended load(Single value);
     Extended loadDouble(std::uint64_t bits);
     Extended loadInteger(std::int64_t value);
 
-    // Rounded by the control word; each runs the fatality test and may raise a RunError.
-    Extended negate(Extended value);
+    // Rounded by the control word's precision and rounding fields; each runs the fatality test
+    // and may raise a RunError.
+    Extended negate(Extended value);  // flips the sign, never raises anything
     Extended add(Extended left, Extended right);
     Extended subtract(Extended left, Extended right);  // left - right
     Extended multiply(Extended left, Extended right);
@@ -64,13 +77,35 @@ public:
     Extended squareRoot(Extended value);
     Extended power(Extended base, Extended exponent);
 
+    // The primitives beneath power, always at the full 64-bit precision (the rounding field
+    // applies): y * log2(x) rounded once (x > 0; x = 0 gives -inf and division by zero, x < 0 is
+    // invalid); 2^x - 1 for |x| <= 1 (outside that range the result is unspecified but finite
+    // operands raise nothing fatal); x rounded to an integer by the rounding field; x * 2^n with
+    // n = scale truncated towards zero.
+    Extended yLog2X(Extended y, Extended x);
+    Extended exp2Minus1(Extended x);
+    Extended roundToInteger(Extended value);
+    Extended scale(Extended value, Extended scale);
+
+    // Exact comparison; an unordered pair (a NaN or an unsupported encoding) raises invalid.
+    std::partial_ordering compare(Extended left, Extended right);
+
     // Stores into the narrower formats; overflow raises RunError 6 under the system's word.
     Single storeSingle(Extended value);
     std::uint64_t storeDouble(Extended value);
 
 private:
-    struct State;
-    // The implementation owns its state here (control word, flags, backend dispatch).
+    // Runs the fatality test on the flags one operation raised (software model) or on the
+    // coprocessor's status word after it (whose masked flags may be older and sticky).
+    void finish(std::uint16_t raised);
+    void finishCoprocessor(std::uint16_t statusWord, std::uint16_t marker = 0);
+    [[noreturn]] void raiseFatal(std::uint16_t fatal);
+    void prepareCoprocessor();
+
+    Backend backend_;
+    ControlWord controlWord_ = kSystemControlWord;
+    // Software model: every flag; coprocessor: the flags taken out of it when it was cleared.
+    std::uint16_t status_ = 0;
 };
 
 // Sets a control word for the length of a step and always restores the previous one.

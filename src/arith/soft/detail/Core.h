@@ -1,0 +1,107 @@
+#pragma once
+// Shared steps of the software model: 128-bit integers, operand classes, unpacking, shifts that
+// keep a sticky bit, and the one rounding routine.
+
+#include <bit>
+#include <cstdint>
+
+#include "arith/Extended.h"
+#include "arith/soft/Context.h"
+
+#if !defined(__SIZEOF_INT128__)
+#error "the software arithmetic needs a compiler with a 128-bit integer type"
+#endif
+
+namespace rootfind::arith::soft::detail {
+
+__extension__ typedef unsigned __int128 Uint128;
+__extension__ typedef __int128 Int128;
+
+constexpr int countLeadingZeros(Uint128 value) {
+    const auto top = static_cast<std::uint64_t>(value >> 64);
+    return top != 0 ? std::countl_zero(top) : 64 + std::countl_zero(static_cast<std::uint64_t>(value));
+}
+
+inline constexpr std::uint64_t kIntegerBit = 0x8000000000000000ULL;
+inline constexpr std::uint64_t kQuietBit = 0x4000000000000000ULL;
+inline constexpr std::int32_t kBias = Extended::kBias;
+
+enum class Class : std::uint8_t {
+    Zero,
+    Denormal,  // exponent field 0 and a non-zero significand, pseudo-denormals included
+    Normal,
+    Infinity,
+    QuietNaN,
+    SignalingNaN,
+    Unsupported,  // unnormal, pseudo-infinity, pseudo-NaN
+};
+
+constexpr Class classify(Extended value) {
+    const std::uint16_t exponent = value.exponent();
+    const bool integerBit = (value.significand & kIntegerBit) != 0;
+    if (exponent == 0) return value.significand == 0 ? Class::Zero : Class::Denormal;
+    if (!integerBit) return Class::Unsupported;
+    if (exponent != Extended::kMaxExponent) return Class::Normal;
+    if ((value.significand & ~kIntegerBit) == 0) return Class::Infinity;
+    return (value.significand & kQuietBit) != 0 ? Class::QuietNaN : Class::SignalingNaN;
+}
+
+constexpr bool isNaNClass(Class c) { return c == Class::QuietNaN || c == Class::SignalingNaN; }
+constexpr bool isFinite(Class c) { return c == Class::Zero || c == Class::Denormal || c == Class::Normal; }
+
+// A finite non-zero value with the integer bit at bit 63:
+// value = significand * 2^(exponent - kBias - 63). The exponent may leave the 15-bit range.
+struct Unpacked {
+    bool sign;
+    std::int32_t exponent;
+    std::uint64_t significand;
+};
+
+// For Normal and Denormal operands only.
+constexpr Unpacked unpack(Extended value) {
+    if (value.exponent() != 0) return {value.sign(), value.exponent(), value.significand};
+    const int shift = std::countl_zero(value.significand);
+    return {value.sign(), 1 - shift, value.significand << shift};
+}
+
+constexpr Extended pack(bool sign, std::uint32_t exponent, std::uint64_t significand) {
+    return {significand, static_cast<std::uint16_t>((sign ? 0x8000U : 0U) | exponent)};
+}
+constexpr Extended zero(bool sign) { return pack(sign, 0, 0); }
+constexpr Extended infinity(bool sign) { return pack(sign, Extended::kMaxExponent, kIntegerBit); }
+
+// "Jamming": a right shift that ORs every bit shifted out into bit 0, so that rounding still
+// sees an inexact tail. Any count is allowed.
+constexpr Uint128 shiftRightJam(Uint128 value, std::uint32_t count) {
+    if (count == 0) return value;
+    if (count >= 128) return value != 0 ? 1 : 0;
+    const bool lost = (value << (128 - count)) != 0;
+    return (value >> count) | (lost ? 1 : 0);
+}
+constexpr std::uint64_t shiftRightJam(std::uint64_t value, std::uint32_t count) {
+    if (count == 0) return value;
+    if (count >= 64) return value != 0 ? 1 : 0;
+    const bool lost = (value << (64 - count)) != 0;
+    return (value >> count) | (lost ? 1 : 0);
+}
+
+constexpr Uint128 join(std::uint64_t high, std::uint64_t low) {
+    return (static_cast<Uint128>(high) << 64) | low;
+}
+constexpr std::uint64_t high(Uint128 value) { return static_cast<std::uint64_t>(value >> 64); }
+constexpr std::uint64_t low(Uint128 value) { return static_cast<std::uint64_t>(value); }
+
+// Rounds sign * significand:extra * 2^(exponent - kBias - 63) (significand with bit 63 set, extra
+// the 64 bits below it, any exponent) to the precision and by the rounding control, and packs
+// it. Raises precision when bits are lost, underflow when the result is tiny after rounding and
+// inexact, overflow (with precision) beyond the range; the responses are the masked ones
+// (denormals, and infinity or the largest finite value by the rounding direction).
+Extended roundPack(Context& context, bool sign, std::int32_t exponent, std::uint64_t significand,
+                   std::uint64_t extra, Precision precision);
+
+// The same for a 128-bit magnitude that need not be normalized (zero gives +0 unless the rounding
+// goes down, for the sum of exact opposites): value = magnitude * 2^(exponent - kBias - 127).
+Extended normalizeRoundPack(Context& context, bool sign, std::int32_t exponent, Uint128 magnitude,
+                            Precision precision);
+
+}  // namespace rootfind::arith::soft::detail

@@ -1,0 +1,90 @@
+#include "arith/Unit.h"
+#include "arith/soft/X87Choices.h"
+#include "arith/soft/detail/Core.h"
+
+namespace rootfind::arith::soft::detail {
+namespace {
+
+// The bits of significand:extra below the last kept significand bit.
+constexpr Uint128 roundMask(Precision precision) {
+    switch (precision) {
+    case Precision::Bits24: return (static_cast<Uint128>(1) << (64 + 40)) - 1;
+    case Precision::Bits53: return (static_cast<Uint128>(1) << (64 + 11)) - 1;
+    case Precision::Bits64: break;
+    }
+    return (static_cast<Uint128>(1) << 64) - 1;
+}
+
+// Whether the kept part grows by one unit (in magnitude) for these dropped bits.
+constexpr bool roundsUp(Rounding rounding, bool sign, Uint128 value, Uint128 mask) {
+    const Uint128 dropped = value & mask;
+    if (dropped == 0) return false;
+    switch (rounding) {
+    case Rounding::NearestEven: {
+        const Uint128 half = (mask >> 1) + 1;
+        const bool odd = (value & (mask + 1)) != 0;
+        return dropped > half || (dropped == half && odd);
+    }
+    case Rounding::Down: return sign;
+    case Rounding::Up: return !sign;
+    case Rounding::TowardZero: return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+Extended roundPack(Context& context, bool sign, std::int32_t exponent, std::uint64_t significand,
+                   std::uint64_t extra, Precision precision) {
+    const Rounding rounding = context.rounding();
+    const Uint128 mask = roundMask(precision);
+    const Uint128 unit = mask + 1;
+    Uint128 value = join(significand, extra);
+
+    if (exponent <= 0) {
+        // Tiny unless rounding at an unbounded exponent carries up to the smallest normal.
+        const bool carriesToNormal = exponent == 0 && roundsUp(rounding, sign, value, mask) &&
+                                     (value | mask) == ~static_cast<Uint128>(0);
+        const bool tiny = !x87::kTininessAfterRounding || !carriesToNormal;
+        value = shiftRightJam(value, static_cast<std::uint32_t>(1 - exponent));
+        if ((value & mask) != 0) {
+            context.raise(flag::kPrecision);
+            if (tiny) context.raise(flag::kUnderflow);
+        }
+        const bool up = roundsUp(rounding, sign, value, mask);
+        value &= ~mask;
+        if (up) value += unit;
+        const std::uint64_t result = high(value);
+        return pack(sign, (result & kIntegerBit) != 0 ? 1U : 0U, result);
+    }
+
+    const bool up = roundsUp(rounding, sign, value, mask);
+    const bool carries = up && (value | mask) == ~static_cast<Uint128>(0);
+    if (exponent > 0x7FFE || (exponent == 0x7FFE && carries)) {
+        context.raise(flag::kOverflow | flag::kPrecision);
+        const bool toInfinity = rounding == Rounding::NearestEven ||
+                                (rounding == Rounding::Down && sign) || (rounding == Rounding::Up && !sign);
+        if (toInfinity) return infinity(sign);
+        return pack(sign, 0x7FFE, high(~mask));
+    }
+    if ((value & mask) != 0) context.raise(flag::kPrecision);
+    value &= ~mask;
+    if (up) {
+        value += unit;
+        if (value == 0) {  // carried out of the significand
+            return pack(sign, static_cast<std::uint32_t>(exponent + 1), kIntegerBit);
+        }
+    }
+    return pack(sign, static_cast<std::uint32_t>(exponent), high(value));
+}
+
+Extended normalizeRoundPack(Context& context, bool sign, std::int32_t exponent, Uint128 magnitude,
+                            Precision precision) {
+    if (magnitude == 0) return zero(context.rounding() == Rounding::Down);
+    const int shift = countLeadingZeros(magnitude);
+    magnitude <<= shift;
+    // magnitude * 2^(exponent - kBias - 127) with bit 127 set is significand:extra at exponent - shift.
+    return roundPack(context, sign, exponent - shift, high(magnitude), low(magnitude), precision);
+}
+
+}  // namespace rootfind::arith::soft::detail

@@ -1,0 +1,47 @@
+#include "arith/soft/Soft.h"
+#include "arith/soft/X87Choices.h"
+#include "arith/soft/detail/Core.h"
+
+namespace rootfind::arith::soft {
+
+using namespace detail;
+
+Extended extDivide(Context& context, Extended dividend, Extended divisor) {
+    const Class classA = classify(dividend);
+    const Class classB = classify(divisor);
+    if (x87::anyUnsupported(classA, classB)) return x87::invalid(context);
+    if (isNaNClass(classA) || isNaNClass(classB)) return x87::propagateNaN(context, dividend, divisor);
+
+    const bool sign = dividend.sign() != divisor.sign();
+    if (classB == Class::Zero) {
+        // Checked before the denormal flag: a denormal divided by zero raises only this.
+        if (classA == Class::Zero) return x87::invalid(context);
+        if (classA != Class::Infinity) context.raise(flag::kZeroDivide);
+        return infinity(sign);
+    }
+    x87::noteDenormals(context, classA, classB);
+    if (classA == Class::Infinity) {
+        if (classB == Class::Infinity) return x87::invalid(context);
+        return infinity(sign);
+    }
+    if (classB == Class::Infinity || classA == Class::Zero) return zero(sign);
+
+    const Unpacked a = unpack(dividend);
+    const Unpacked b = unpack(divisor);
+    std::int32_t exponent = a.exponent - b.exponent + kBias;
+    // A quotient of 64 bits with its top bit set, then 64 more from the remainder, then a sticky bit.
+    Uint128 numerator = join(a.significand, 0);
+    if (a.significand < b.significand) {
+        --exponent;
+    } else {
+        numerator >>= 1;
+    }
+    const std::uint64_t quotient = static_cast<std::uint64_t>(numerator / b.significand);
+    const std::uint64_t remainder = static_cast<std::uint64_t>(numerator % b.significand);
+    const Uint128 next = join(remainder, 0);
+    std::uint64_t extra = static_cast<std::uint64_t>(next / b.significand);
+    if (next % b.significand != 0) extra |= 1;
+    return roundPack(context, sign, exponent, quotient, extra, context.precision());
+}
+
+}  // namespace rootfind::arith::soft

@@ -1,6 +1,7 @@
 #include "platform/Pc.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace rootfind::platform {
 
@@ -35,15 +36,29 @@ void Pc::setCursorPosition(std::uint8_t row, std::uint8_t column) {
 
 void Pc::scrollUp(std::uint8_t lines, std::uint8_t attribute, Region region) {
     host_.scrolled(display_, region, lines);
+    // Locals, so that the cell stores (bytes, which may alias anything) do not make the
+    // compiler reload the display's fields on every cell.
+    Cell* const cells = display_.cells.data();
+    const std::size_t columns = display_.columns;
+    const std::size_t width = region.right - region.left + 1U;
     const unsigned height = region.bottom - region.top + 1U;
-    const unsigned width = region.right - region.left + 1U;
     const unsigned shift = (lines == 0 || lines >= height) ? height : lines;
-    for (unsigned r = region.top; r + shift <= region.bottom; ++r) {
-        std::copy_n(&display_.at(r + shift, region.left), width, &display_.at(r, region.left));
+    Cell* row = cells + region.top * columns + region.left;
+    const unsigned moved = height - shift;
+    if (width == columns) {  // whole rows: one move
+        std::memmove(row, row + shift * columns, moved * columns * sizeof(Cell));
+        row += moved * columns;
+    } else {
+        for (unsigned r = 0; r < moved; ++r, row += columns) {
+            std::memmove(row, row + shift * columns, width * sizeof(Cell));
+        }
     }
     const Cell blank{0x20, attribute};
-    for (unsigned r = region.bottom + 1U - shift; r <= region.bottom; ++r) {
-        std::fill_n(&display_.at(r, region.left), width, blank);
+    Cell* const firstBlank = row;
+    std::fill_n(firstBlank, width, blank);
+    for (unsigned r = region.bottom + 2U - shift; r <= region.bottom; ++r) {
+        row += columns;
+        std::memcpy(row, firstBlank, width * sizeof(Cell));
     }
 }
 

@@ -41,7 +41,7 @@ bool paletteProgrammable(platform::Adapter adapter) {
 
 }  // namespace
 
-Console::Console(platform::Pc& pc) : pc_(pc) {}
+Console::Console(platform::Pc& pc) : pc_(pc), display_(pc.display()) {}
 
 // Reads the display as it is now (output before the first screen use, such as the text of
 // the software-arithmetic setting, may have moved its cursor).
@@ -80,6 +80,7 @@ void Console::readStartState() {
 void Console::prepareScreen() {
     screenReady_ = true;
     if (setModeAtFirstUse_) pc_.setMode(textMode_, geometry_.screenColumns, geometry_.lastRow);
+    cells_ = pc_.display().cells.data();
     if (scrollDue_) scrollWindowUp();
     if (paletteProgrammable(pc_.display().adapter)) pc_.loadPalette();
 }
@@ -94,7 +95,7 @@ void Console::restoreScreen() {
 
 // --- Character output ----------------------------------------------------------------
 
-void Console::putChar(std::uint8_t code) {
+void Console::putCharSlow(std::uint8_t code) {
     if (outputRedirected_ && !lineEntry_) {
         redirectedPut(code);
     } else {
@@ -116,7 +117,11 @@ void Console::putScreenChar(std::uint8_t code) {
 
 void Console::putText(std::span<const std::uint8_t> text) {
     if (text.empty()) return;
-    const bool plain = std::none_of(text.begin(), text.end(), [](std::uint8_t c) { return c < 32; });
+    // The smallest code tells whether any control code is there (a loop without an early
+    // exit, so that it runs over many bytes at once).
+    std::uint8_t smallest = 0xFF;
+    for (std::uint8_t c : text) smallest = std::min(smallest, c);
+    const bool plain = smallest >= 32;
     if (plain && !lineEntry_) {
         if (outputRedirected_) {
             if (auto fault = pc_.writeStandardOutput(text)) raiseError(lifetime::deviceErrorCode(*fault));
@@ -126,7 +131,10 @@ void Console::putText(std::span<const std::uint8_t> text) {
         if (cursorColumn_ - 1U + text.size() <= geometry_.screenColumns) {
             ensureScreenReady();
             platform::Cell* cell = &pc_.display().at(cursorRow_ - 1U, cursorColumn_ - 1U);
-            for (std::uint8_t code : text) *cell++ = platform::Cell{code, textAttribute_};
+            const std::uint8_t attribute = textAttribute_;
+            const std::uint8_t* const codes = text.data();
+            const std::size_t length = text.size();
+            for (std::size_t i = 0; i < length; ++i) cell[i] = platform::Cell{codes[i], attribute};
             cursorColumn_ = static_cast<std::uint8_t>(cursorColumn_ + text.size());
             recordCursor();
             if (cursorVisible_ || entryShapeActive_) placeCursor();

@@ -4,6 +4,7 @@
 // windowTop..windowBottom) and the last row, which never scrolls. Every print and input step
 // writes through putChar, putText and endLine.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -41,7 +42,14 @@ public:
     void setOutputRedirected(bool redirected) { outputRedirected_ = redirected; }
     bool outputRedirected() const { return outputRedirected_; }
 
-    void putChar(std::uint8_t code);
+    void putChar(std::uint8_t code) {
+        // The common case inline: a printable character inside the row, cursor hidden.
+        if (code >= 32 && plainOutput() && cursorColumn_ <= geometry_.screenColumns) {
+            storeCell(code);
+        } else {
+            putCharSlow(code);
+        }
+    }
     void putText(std::span<const std::uint8_t> text);
     void putText(std::string_view text) {
         putText({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
@@ -126,6 +134,20 @@ public:
     bool borderSettable() const;
 
 private:
+    bool plainOutput() const {
+        return screenReady_ && !outputRedirected_ && !lineEntry_ && !cursorVisible_ && !entryShapeActive_;
+    }
+    // Stores a character at the cursor, which is inside the row, and moves on one column.
+    void storeCell(std::uint8_t code) {
+        const std::uint8_t column = cursorColumn_;
+        const std::uint8_t row = cursorRow_;
+        platform::Display& d = display_;
+        cells_[(row - 1U) * std::size_t{geometry_.screenColumns} + column - 1U] = platform::Cell{code, textAttribute_};
+        cursorColumn_ = static_cast<std::uint8_t>(column + 1U);
+        d.cursorRow = static_cast<std::uint8_t>(row - 1U);
+        d.cursorColumn = column < geometry_.screenColumns ? column : static_cast<std::uint8_t>(column - 1U);
+    }
+    void putCharSlow(std::uint8_t code);
     void prepareScreen();
     void control(std::uint8_t code);
     void writeCell(std::uint8_t code);
@@ -135,6 +157,8 @@ private:
     bool monochromeCell() const;
 
     platform::Pc& pc_;
+    platform::Display& display_;
+    platform::Cell* cells_ = nullptr;  // the page's cells, valid from the first screen use on
     Geometry geometry_{};
 
     std::uint8_t cursorRow_ = 1;

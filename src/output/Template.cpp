@@ -1,0 +1,233 @@
+#include "output/Template.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "lifetime/RunError.h"
+#include "output/NumberText.h"
+
+namespace rootfind::output {
+namespace {
+
+// The numeric field that starts at the scan position: "#", ".#", "$$", "**" or "**$", with a
+// held-back "+" as its leading sign. Returns the field and its length in the template.
+struct ScannedField {
+    FieldSpec field;
+    std::size_t length;
+};
+
+ScannedField scanNumericField(std::string_view text, std::size_t start, bool leadingPlus) {
+    std::size_t i = start;
+    const auto at = [&text](std::size_t k) { return k < text.size() ? text[k] : '\0'; };
+    int positions = leadingPlus ? 1 : 0;
+    int fraction = 0;
+    std::uint8_t flags = leadingPlus ? field::kPlusSign : 0;
+
+    if (at(i) == '*') {
+        flags |= field::kAsteriskFill;
+        positions += 2;
+        i += 2;
+        if (at(i) == '$') {
+            flags |= field::kFloatingDollar;
+            ++positions;
+            ++i;
+        }
+    } else if (at(i) == '$') {
+        flags |= field::kFloatingDollar;
+        positions += 2;
+        i += 2;
+    }
+    for (; at(i) == '#' || at(i) == ','; ++i) {
+        if (at(i) == ',') flags |= field::kCommas;
+        ++positions;
+    }
+    if (at(i) == '.') {
+        // "##." is a field with a point and no decimal places.
+        for (fraction = 1, ++i; at(i) == '#'; ++i) ++fraction;
+    }
+    if (text.substr(std::min(i, text.size()), 4) == "^^^^") {
+        flags |= field::kExponent;
+        i += 4;
+        if (at(i) == '^') {
+            flags |= field::kThreeDigitExponent;
+            ++i;
+        }
+    }
+    if (!leadingPlus && (at(i) == '-' || at(i) == '+')) {
+        flags |= field::kTrailingSign;
+        if (at(i) == '+') flags |= field::kPlusSign;
+        ++i;
+    }
+
+    if (positions + fraction > kMaxFieldPositions) raiseError(error::kIllegalFunctionCall);
+    FieldSpec spec;
+    spec.kind = FieldKind::Numeric;
+    spec.intPositions = static_cast<std::uint8_t>(positions);
+    spec.fraction = static_cast<std::uint8_t>(fraction);
+    spec.flags = flags;
+    return {spec, i - start};
+}
+
+FieldSpec textField(std::uint16_t width) {
+    FieldSpec spec;
+    spec.kind = FieldKind::Text;
+    spec.textWidth = width;
+    return spec;
+}
+
+// Blanks closed by a second backslash after the one at start: their count, if the run is closed.
+std::optional<std::size_t> backslashFieldBlanks(std::string_view text, std::size_t start) {
+    std::size_t i = start + 1;
+    while (i < text.size() && text[i] == ' ') ++i;
+    if (i < text.size() && text[i] == '\\') return i - start - 1;
+    return std::nullopt;
+}
+
+}  // namespace
+
+void scanTemplate(TemplateState& state, screen::Console& console) {
+    const std::string_view text = state.templateText;
+    bool plusHeld = false;
+    const auto put = [&console](char ch) { console.putChar(static_cast<std::uint8_t>(ch)); };
+    const auto releasePlus = [&] {
+        if (plusHeld) put('+');
+        plusHeld = false;
+    };
+    const auto consume = [&state](std::size_t n) {
+        state.remaining = static_cast<std::uint16_t>(state.remaining - n);
+    };
+    const auto endPass = [&state] {
+        state.pending.reset();
+        if (state.fieldInUse == 0) raiseError(error::kIllegalFunctionCall);
+    };
+    const auto startNumeric = [&](std::size_t at) {
+        const ScannedField scanned = scanNumericField(text, at, plusHeld);
+        state.pending = scanned.field;
+        consume(scanned.length);
+    };
+
+    state.pending.reset();
+    while (state.remaining > 0) {
+        const std::size_t at = state.position();
+        const char ch = text[at];
+        const char next = state.remaining > 1 ? text[at + 1] : '\0';
+
+        if (ch == '#') {
+            startNumeric(at);
+            return;
+        }
+        if (ch == '!' || ch == '&') {
+            releasePlus();
+            state.pending = textField(ch == '!' ? 1 : kWholeText);
+            consume(1);
+            return;
+        }
+        if (state.remaining == 1) {
+            releasePlus();
+            put(ch);
+            consume(1);
+            endPass();
+            return;
+        }
+        if (ch == '+') {
+            // A "+" is held back until it is known whether a numeric field follows.
+            if (plusHeld) put('+');
+            plusHeld = true;
+            consume(1);
+            continue;
+        }
+        if (ch == '.' && next == '#') {
+            startNumeric(at);
+            return;
+        }
+        if (ch == '_') {
+            releasePlus();
+            put(next);
+            consume(2);
+            if (state.remaining == 0) {
+                endPass();
+                return;
+            }
+            continue;
+        }
+        if (ch == '\\') {
+            if (const auto blanks = backslashFieldBlanks(text, at)) {
+                releasePlus();
+                state.pending = textField(static_cast<std::uint16_t>(2 + *blanks));
+                consume(2 + *blanks);
+                return;
+            }
+        } else if ((ch == '$' && next == '$') || (ch == '*' && next == '*')) {
+            startNumeric(at);
+            return;
+        }
+        releasePlus();
+        put(ch);
+        consume(1);
+    }
+}
+
+FieldText formatField(const DecimalForm& form, const FieldSpec& spec) {
+    FieldText out;
+    const bool negative = form.sign == '-';
+    const int width = spec.intPositions + spec.fraction;
+    if (form.isSpecial()) {
+        // An infinity or NaN fits no numeric field: the marker, then its print text.
+        NumberTextBuffer buffer;
+        out.push('%');
+        for (char ch : layoutNumberText(form, buffer)) out.push(ch);
+        return out;
+    }
+
+    // The magnitude rounded half away from zero to an integer; below 0.1 it is zero outright.
+    const int point = form.pointPosition();
+    const DecimalForm whole = point >= 0 ? roundDigits(form, point) : form;
+    const int integerDigits = whole.isZero() ? 0 : std::max(whole.pointPosition(), 0);
+    const auto putInteger = [&] {
+        for (int i = 0; i < integerDigits; ++i) out.push(i < whole.count ? whole.digits[static_cast<std::size_t>(i)] : '0');
+    };
+
+    const int excess = integerDigits + (negative ? 1 : 0) - width;
+    if (excess <= 0) {
+        // -0.3 in "##" -> "-0"; 7 -> " 7"
+        int padding = -excess;
+        const bool zeroDigit = integerDigits == 0 && padding >= 1;
+        if (zeroDigit) --padding;
+        for (; padding > 0; --padding) out.push(' ');
+        if (negative) out.push('-');
+        if (zeroDigit) out.push('0');
+        putInteger();
+    } else if (excess <= 4) {
+        // -12 in "##" -> "%-12"
+        out.push('%');
+        if (negative) out.push('-');
+        putInteger();
+    } else {
+        // 999999.5 in "##" -> "% 1E+06": a sign place and one digit, from the unrounded form.
+        const DecimalForm leading = roundDigits(form, 1);
+        const int power = leading.pointPosition() - 1;
+        const int magnitude = std::abs(power);
+        out.push('%');
+        out.push(negative ? '-' : ' ');
+        out.push(leading.digits[0]);
+        out.push('E');
+        out.push(power < 0 ? '-' : '+');
+        if (magnitude >= 100) out.push(static_cast<char>('0' + magnitude / 100));
+        out.push(static_cast<char>('0' + magnitude / 10 % 10));
+        out.push(static_cast<char>('0' + magnitude % 10));
+    }
+    return out;
+}
+
+FieldText formatField(arith::Unit& unit, arith::Single value, const FieldSpec& spec) {
+    return formatField(toDecimalForm(unit, value), spec);
+}
+
+TextFieldParts layoutTextField(std::string_view text, const FieldSpec& spec) {
+    if (spec.textWidth == kWholeText) return {text, 0};
+    const std::size_t width = spec.textWidth;
+    if (text.size() >= width) return {text.substr(0, width), 0};
+    return {text, width - text.size()};
+}
+
+}  // namespace rootfind::output

@@ -1,0 +1,64 @@
+#pragma once
+// Shared helpers of the output tests: the arithmetic backends to run on, and a Printer over a
+// Console on the in-memory host.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "arith/Unit.h"
+#include "output/Printer.h"
+#include "platform/HeadlessHost.h"
+#include "platform/Pc.h"
+#include "screen/Console.h"
+
+namespace rootfind::arith {
+inline std::ostream& operator<<(std::ostream& out, Backend backend) {
+    return out << (backend == Backend::Coprocessor ? "Coprocessor" : "Software");
+}
+}  // namespace rootfind::arith
+
+namespace rootfind::output::testing {
+
+// The software model always; the coprocessor where this build and machine have one.
+inline std::vector<arith::Backend> availableBackends() {
+    std::vector<arith::Backend> backends{arith::Backend::Software};
+    if (arith::Unit::coprocessorAvailable()) backends.push_back(arith::Backend::Coprocessor);
+    return backends;
+}
+
+inline std::string backendName(const ::testing::TestParamInfo<arith::Backend>& info) {
+    return info.param == arith::Backend::Coprocessor ? "Coprocessor" : "Software";
+}
+
+inline arith::Single single(float value) { return arith::Single::fromFloat(value); }
+
+// The screen starts with the cursor at row 1, column 1 of an 80 x 25 page.
+struct PrinterFixture {
+    explicit PrinterFixture(arith::Backend backend = arith::Backend::Software)
+        : pc(host), console(pc), unit(backend), printer(console, unit) {
+        console.readStartState();
+    }
+
+    // The characters of a row (1-based), trailing blanks removed.
+    std::string rowText(unsigned row) const {
+        std::string text;
+        for (const platform::Cell& c : pc.display().row(row - 1)) text.push_back(static_cast<char>(c.code));
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    }
+    // The characters of row from column, count of them.
+    std::string cells(unsigned row, unsigned column, std::size_t count) const {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i)
+            text.push_back(static_cast<char>(pc.display().at(row - 1, column - 1 + static_cast<unsigned>(i)).code));
+        return text;
+    }
+
+    platform::HeadlessHost host;
+    platform::Pc pc;
+    screen::Console console;
+    arith::Unit unit;
+    Printer printer;
+};
+
+}  // namespace rootfind::output::testing

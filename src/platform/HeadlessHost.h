@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <stdexcept>
@@ -45,6 +46,9 @@ public:
     void feedStandardInput(std::string_view bytes) {
         input_.insert(input_.end(), bytes.begin(), bytes.end());
     }
+    // Called with the page each time it is shown (before every wait): tests look at the
+    // screen the user would see at that moment.
+    void onPresent(std::function<void(const Display&)> observer) { observer_ = std::move(observer); }
     // The next read of standard input (or write of standard output) fails with this fault.
     void failNextRead(DeviceFault fault) { readFault_ = fault; }
     void failNextWrite(DeviceFault fault) { writeFault_ = fault; }
@@ -69,7 +73,10 @@ public:
     }
     ReadResult readStandardInput() override;
     std::optional<DeviceFault> writeStandardOutput(std::span<const std::uint8_t> bytes) override;
-    void present(const Display&) override { ++presents_; }
+    void present(const Display& display) override {
+        ++presents_;
+        if (observer_) observer_(display);
+    }
     void bell() override { ++bells_; }
     void setBreakChecking(bool on) override { start_.breakChecking = on; }
     bool breakChecking() const override { return start_.breakChecking; }
@@ -91,6 +98,7 @@ private:
     std::optional<DeviceFault> writeFault_;
     int bells_ = 0;
     int presents_ = 0;
+    std::function<void(const Display&)> observer_;
 };
 
 }  // namespace rootfind::platform

@@ -1,0 +1,263 @@
+// readLine on the screen: keys in, the LineBuffer and the cells, the cursor and the bells out.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "input/LineEntry.h"
+#include "InputFixture.h"
+
+namespace rootfind::input {
+namespace {
+
+using testing::InputFixture;
+using namespace testing;  // the key constants
+
+std::string textOf(const LineBuffer& line) {
+    return {line.bytes.begin(), line.bytes.begin() + static_cast<std::ptrdiff_t>(line.lineLength)};
+}
+
+std::string blanks(std::size_t n) { return std::string(n, ' '); }
+
+struct LineEntryTest : ::testing::Test {
+    InputFixture f;
+    LineReader reader{f.rt};
+
+    LineBuffer read() { return reader.readLine(); }
+};
+
+TEST_F(LineEntryTest, KeysAndWhatTheLineAndTheRowShow) {
+    struct Case {
+        const char* context;
+        std::function<void(platform::HeadlessHost&)> type;
+        std::string expectedLine;
+        std::string expectedRow;  // row 5 from column 10, trimmed
+        int bells;
+        unsigned caretAtEnter;    // the output position is left at the caret's cell
+    };
+    const Case cases[] = {
+        {"plain typing", [](auto& h) { h.typeText("1.5e3"); h.typeKey(kEnter); }, "1.5e3", "1.5e3", 0, 5},
+        {"overwrite after Left", [](auto& h) { h.typeText("abc"); h.typingPause(); h.typeKeys({kLeft, kLeft}); h.typeText("X"); h.typeKey(kEnter); }, "aXc", "aXc", 0, 2},
+        {"insert after Home and Ins", [](auto& h) { h.typeText("abc"); h.typeKeys({kHome, kIns}); h.typeText("XY"); h.typeKey(kEnter); }, "XYabc", "XYabc", 0, 2},
+        {"Backspace blanks the lost cell", [](auto& h) { h.typeText("abc"); h.typeKeys({kBackspace, kEnter}); }, "ab", "ab", 0, 2},
+        {"Esc blanks the text and keeps the entry", [](auto& h) { h.typeText("abcdef"); h.typeKey(kEsc); h.typeText("z"); h.typeKey(kEnter); }, "z", "z", 0, 1},
+        {"Del in the middle", [](auto& h) { h.typeText("abcd"); h.typeKeys({kHome, kDel, kEnter}); }, "bcd", "bcd", 0, 0},
+        {"Ctrl-End erases to the end", [](auto& h) { h.typeText("abcd"); h.typeKeys({kLeft, kLeft, kCtrlEnd, kEnter}); }, "ab", "ab", 0, 2},
+        {"Right at the end appends a blank", [](auto& h) { h.typeText("ab"); h.typeKey(kRight); h.typeText("c"); h.typeKey(kEnter); }, "ab c", "ab c", 0, 4},
+        {"Tab at caret 5 types 3 blanks", [](auto& h) { h.typeText("abcde"); h.typeKey(kTab); h.typeText("f"); h.typeKey(kEnter); }, "abcde   f", "abcde   f", 0, 9},
+        {"Ctrl-A, Ctrl-P, Ctrl-Z are stored as glyphs", [](auto& h) { h.typeText("\x01\x10\x1a"); h.typeKey(kEnter); }, "\x01\x10\x1a", "\x01\x10\x1a", 0, 3},
+        {"a typed 255 shows its own glyph once", [](auto& h) { h.typeText("a\xff" "b"); h.typeKeys({kLeft, kLeft, kLeft, kEnter}); }, "a\xff" "b", "a\xff" "b", 0, 0},
+        {"Ctrl-G, Up, PgUp and Alt-X beep; F1 does not", [](auto& h) { h.typeKeys({{0x07, 0x22}, kUp, kPgUp, kAltX, kF1}); h.typeText("1"); h.typeKey(kEnter); }, "1", "1", 4, 1},
+        {"Ctrl-Left goes to the word's start", [](auto& h) { h.typeText("ab cde"); h.typeKeys({kLeft, kCtrlLeft}); h.typeText("X"); h.typeKey(kEnter); }, "ab Xde", "ab Xde", 0, 4},
+    };
+    for (const Case& c : cases) {
+        InputFixture fx;
+        LineReader lr(fx.rt);
+        fx.at(5, 10);
+        c.type(fx.host);
+        const LineBuffer line = lr.readLine();
+        EXPECT_EQ(textOf(line), c.expectedLine) << c.context;
+        EXPECT_EQ(line.bytes[line.lineLength], 0) << c.context;
+        EXPECT_EQ(fx.rowTrimmed(5), blanks(9) + c.expectedRow) << c.context;
+        EXPECT_EQ(fx.host.bells(), c.bells) << c.context;
+        EXPECT_EQ(fx.cursor(), std::make_pair(5U, 10U + c.caretAtEnter)) << c.context;
+        EXPECT_FALSE(fx.rt.console.lineEntryMode()) << c.context;
+    }
+}
+
+TEST_F(LineEntryTest, FullLineRefusesTheNextCharacterWithOneBeepAndBackspaceStillWorks) {
+    f.at(1, 1);
+    f.host.typeText(std::string(255, 'x'));
+    f.host.typingPause();
+    f.host.typeText("y");
+    f.host.typingPause();
+    f.host.typeKeys({kBackspace, kEnter});
+    const LineBuffer line = read();
+    EXPECT_EQ(textOf(line), std::string(254, 'x'));
+    EXPECT_EQ(f.host.bells(), 1);
+    EXPECT_EQ(f.rowText(4), std::string(14, 'x') + blanks(66));
+}
+
+TEST_F(LineEntryTest, ABurstThatDoesNotFitIsRefusedWhole) {
+    f.at(1, 1);
+    f.host.typeText(std::string(250, 'x'));
+    f.host.typingPause();
+    f.host.typeText("0123456789");  // gathered as one group of 10
+    f.host.typingPause();
+    f.host.typeKey(kEnter);
+    EXPECT_EQ(textOf(read()), std::string(250, 'x'));
+    EXPECT_EQ(f.host.bells(), 1);
+}
+
+// Characters that arrive together are inserted 16 at a time, one redraw each, writing little
+// more than the cells they fill.
+TEST_F(LineEntryTest, TypingAheadA255CharacterLineCostsSixteenGroups) {
+    f.at(3, 1);
+    std::string burst;
+    for (int i = 0; i < 255; ++i) burst.push_back(static_cast<char>('a' + i % 26));
+    f.host.typeText(burst);
+    f.host.typeKey(kEnter);
+    EXPECT_EQ(textOf(read()), burst);
+    const EntryCounters& counters = reader.lastEntry();
+    EXPECT_LE(counters.groups, 16U);
+    // One redraw per group and one for Enter's move of the caret, which has nothing to move.
+    EXPECT_LE(counters.redraws, counters.groups);
+    EXPECT_LE(counters.cellWrites, 2U * 255U);
+    EXPECT_EQ(f.rowText(3), burst.substr(0, 80));
+    EXPECT_EQ(f.rowTrimmed(6), burst.substr(240));
+}
+
+TEST_F(LineEntryTest, APromptEndingInColumn80StartsTheTextOnTheNextRow) {
+    f.at(5, 81);
+    f.host.typeText("7");
+    f.host.typeKey(kEnter);
+    read();
+    EXPECT_EQ(f.rowTrimmed(6), "7");
+    EXPECT_EQ(f.cursor(), std::make_pair(6U, 2U));
+}
+
+TEST_F(LineEntryTest, FillingColumn80OfRow24ScrollsAtOnce) {
+    f.at(24, 75);
+    f.host.typeText("abcdef");
+    f.host.typeKey(kEnter);
+    read();
+    EXPECT_EQ(f.rowText(23).substr(74), "abcdef");
+    EXPECT_EQ(f.rowTrimmed(24), "");
+    EXPECT_EQ(f.cursor(), std::make_pair(24U, 1U));
+}
+
+TEST_F(LineEntryTest, AnEntryBegunOnRow25ContinuesOnRow24AndStepsBackToRow23) {
+    f.at(25, 75);
+    f.host.typeText("abcdef");
+    f.host.typingPause();
+    f.host.typeKey(kLeft);
+    f.host.typingPause();
+    f.host.typeKey(kEnter);
+    read();
+    EXPECT_EQ(f.rowText(25).substr(74), "abcdef");
+    EXPECT_EQ(f.cursor(), std::make_pair(23U, 80U));
+}
+
+TEST_F(LineEntryTest, EnterInsideAWrappedTextLeavesTheOutputAtTheCaret) {
+    f.at(1, 1);
+    f.host.typeText(std::string(100, 'q'));
+    f.host.typingPause();
+    f.host.typeKey(kHome);
+    f.host.typingPause();
+    f.host.typeKey(kEnter);
+    EXPECT_EQ(read().lineLength, 100U);
+    EXPECT_EQ(f.cursor(), std::make_pair(1U, 1U));
+}
+
+TEST_F(LineEntryTest, CtrlTSwitchesTheKeyLineAndItStaysSwitched) {
+    f.host.typeKeys({kCtrlT, kEnter});
+    read();
+    EXPECT_TRUE(f.rt.console.keyLineShown());
+    f.host.typeKeys({kCtrlT, kEnter});
+    read();
+    EXPECT_FALSE(f.rt.console.keyLineShown());
+}
+
+TEST_F(LineEntryTest, CtrlCAndCtrlBreakStopTheProgram) {
+    for (platform::KeyCode key : {kCtrlC, kCtrlBreak}) {
+        InputFixture fx;
+        LineReader lr(fx.rt);
+        fx.at(5, 1);
+        fx.host.typeText("12");
+        fx.host.typingPause();
+        fx.host.typeKey(kHome);
+        fx.host.typingPause();
+        fx.host.typeKeys({key, {'z', 0}});
+        EXPECT_THROW(lr.readLine(), lifetime::ProgramExit);
+        EXPECT_EQ(fx.rt.errors.currentCode, error::kBreak);
+        EXPECT_FALSE(fx.rt.console.lineEntryMode());
+        EXPECT_EQ(fx.host.keysLeft(), 0U) << "the keyboard is flushed";
+        EXPECT_THAT(fx.rowTrimmed(5), ::testing::StartsWith("12"));
+    }
+}
+
+// The cursor shown while a key is awaited: overwrite shape, block in insert mode, hidden after.
+class ShapeRecordingHost : public platform::HeadlessHost {
+public:
+    platform::KeyCode readKey() override {
+        shapes.push_back(pc->display().cursorShape);
+        return HeadlessHost::readKey();
+    }
+    platform::Pc* pc = nullptr;
+    std::vector<platform::CursorShape> shapes;
+};
+
+TEST(LineEntryCursor, OverwriteAndInsertShapesWhileWaiting) {
+    ShapeRecordingHost host;
+    platform::Pc pc(host);
+    host.pc = &pc;
+    lifetime::RunTime rt(pc, arith::Backend::Software);
+    rt.console.readStartState();
+    host.typeKey(kIns);
+    host.typingPause();
+    host.typeKey(kIns);
+    host.typingPause();
+    host.typeKey(kEnter);
+    LineReader(rt).readLine();
+    const std::vector<platform::CursorShape> expected = {{7, 7}, {4, 7}, {7, 7}};
+    EXPECT_EQ(host.shapes, expected);
+    EXPECT_TRUE(pc.display().cursorShape.hidden());
+}
+
+// --- Redirected standard input and output ----------------------------------------------
+
+TEST_F(LineEntryTest, RedirectedInputLinesEndWithCrLfOrAHostLineFeed) {
+    f.redirect(true, false);
+    f.host.feedStandardInput("12\r\n-3\n\nx\r\r\n");
+    std::vector<std::string> lines;
+    for (int i = 0; i < 5; ++i) lines.push_back(textOf(read()));
+    EXPECT_THAT(lines, ::testing::ElementsAre("12", "-3", "", "x", ""));
+    EXPECT_EQ(f.host.inputLeft(), 1U);
+}
+
+TEST_F(LineEntryTest, RedirectedInputStoresZeroAsFEhAndDropsFEh) {
+    f.redirect(true, false);
+    f.host.feedStandardInput(std::string("a\0b\xfe" "c\r", 6));
+    EXPECT_EQ(textOf(read()), "a\xfe" "bc");
+    EXPECT_EQ(f.host.bells(), 1);
+}
+
+TEST_F(LineEntryTest, TheEndOfRedirectedInputRaisesError62WithTheCaretAtTheEnd) {
+    f.redirect(true, false);
+    f.at(2, 1);
+    f.host.feedStandardInput("abc\x1d\x1d");  // two Ctrl-] move the caret left
+    try {
+        read();
+        FAIL() << "no error";
+    } catch (const RunError& e) {
+        EXPECT_EQ(e.code, error::kInputPastEndOfFile);
+    }
+    EXPECT_EQ(f.rowTrimmed(2), "abc");
+    EXPECT_EQ(f.cursor(), std::make_pair(2U, 4U));
+    EXPECT_FALSE(f.rt.console.lineEntryMode());
+}
+
+TEST_F(LineEntryTest, OutputRedirectedEchoesOnTheScreenAndWritesTheLineAtEnter) {
+    f.redirect(false, true);
+    f.at(3, 1);
+    f.host.typeText("4.5");
+    f.host.typeKey(kEnter);
+    read();
+    EXPECT_EQ(f.rowTrimmed(3), "4.5");
+    EXPECT_EQ(f.host.standardOutputText(), "4.5");
+}
+
+TEST_F(LineEntryTest, BothRedirectedShowNothingWhileEditing) {
+    f.redirect(true, true);
+    f.at(3, 1);
+    f.host.feedStandardInput("4.5\r\n");
+    read();
+    EXPECT_EQ(f.rowTrimmed(3), "");
+    EXPECT_EQ(f.host.standardOutputText(), "4.5");
+}
+
+}  // namespace
+}  // namespace rootfind::input

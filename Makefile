@@ -5,7 +5,7 @@ JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN = $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 PREFIX   ?= /usr/local
 
-.PHONY: all deps configure build run test bench fuzz long sanitize install package clean
+.PHONY: all deps configure build run test bench fuzz long sanitize arm install package clean
 
 all: build
 
@@ -38,6 +38,13 @@ sanitize: deps
 	cmake --build build-asan -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
+# The whole suite built for 64-bit ARM (software arithmetic only) and run under qemu.
+arm:
+	@scripts/deps.sh arm
+	cmake -S . -B build-arm $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-aarch64.cmake -DCMAKE_BUILD_TYPE=Release
+	cmake --build build-arm -j $(JOBS)
+	ctest --test-dir build-arm --output-on-failure -j $(JOBS)
+
 bench: deps
 	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DROOTFIND_BENCHMARKS=ON -DROOTFIND_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
@@ -55,4 +62,4 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) build-long build-asan build-bench build-fuzz
+	rm -rf $(BUILD) build-long build-asan build-bench build-fuzz build-arm

@@ -1,6 +1,19 @@
 # addUnitTest(name SOURCES file... LIBS target... [LABELS label...])
 # One GoogleTest executable with the shared warning set, registered test by test with ctest.
 find_package(GTest QUIET)
+if(NOT GTest_FOUND)
+  # A cross build finds no GoogleTest for its target: build Debian's googletest sources with it.
+  set(ROOTFIND_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources for builds without an installed GoogleTest")
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${ROOTFIND_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  foreach(lib gtest gtest_main gmock)
+    if(NOT TARGET GTest::${lib})
+      add_library(GTest::${lib} ALIAS ${lib})
+    endif()
+  endforeach()
+endif()
+include(GoogleTest)
+
 function(addUnitTest name)
   cmake_parse_arguments(arg "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${arg_SOURCES})

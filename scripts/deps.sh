@@ -12,6 +12,11 @@ packages=(
   clang libclang-rt-14-dev                     # libFuzzer and the sanitizer runtimes
 )
 
+# `deps.sh arm` adds what the 64-bit ARM cross build and its emulated test run need.
+if [ "${1:-}" = arm ]; then
+  packages+=(g++-aarch64-linux-gnu qemu-user googletest)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

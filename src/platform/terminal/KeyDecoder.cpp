@@ -1,0 +1,563 @@
+#include "platform/terminal/KeyDecoder.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "platform/terminal/CodePage437.h"
+#include "platform/terminal/detail/PcKeys.h"
+
+namespace rootfind::platform::terminal {
+namespace {
+
+using detail::Modifiers;
+using detail::NamedKey;
+
+constexpr char kEsc = '\x1b';
+// A CSI longer than this is no key; its bytes are dropped as they come.
+constexpr std::size_t kMaxSequence = 64;
+
+// Final bytes of CSI and SS3 that name a key; CSI 1;m X carries the modifiers.
+struct FinalKey {
+    char final;
+    NamedKey key;
+};
+constexpr FinalKey kFinalKeys[] = {
+    {'A', NamedKey::Up},   {'B', NamedKey::Down}, {'C', NamedKey::Right}, {'D', NamedKey::Left},
+    {'H', NamedKey::Home}, {'F', NamedKey::End},  {'P', NamedKey::F1},    {'Q', NamedKey::F2},
+    {'R', NamedKey::F3},   {'S', NamedKey::F4},
+};
+
+// CSI n ~ (with rxvt's endings ^ $ @ in place of ~).
+struct TildeKey {
+    unsigned number;
+    NamedKey key;
+};
+constexpr TildeKey kTildeKeys[] = {
+    {1, NamedKey::Home},     {2, NamedKey::Insert},  {3, NamedKey::Delete}, {4, NamedKey::End},
+    {5, NamedKey::PageUp},   {6, NamedKey::PageDown}, {7, NamedKey::Home},  {8, NamedKey::End},
+    {11, NamedKey::F1},      {12, NamedKey::F2},     {13, NamedKey::F3},    {14, NamedKey::F4},
+    {15, NamedKey::F5},      {17, NamedKey::F6},     {18, NamedKey::F7},    {19, NamedKey::F8},
+    {20, NamedKey::F9},      {21, NamedKey::F10},    {23, NamedKey::F11},   {24, NamedKey::F12},
+};
+
+// CSI 25~ to 34~: function keys 13 and up, which rxvt sends for Shift-F3 to Shift-F10 and the
+// Linux console for Shift-F1 to Shift-F8.
+struct UpperFunctionKey {
+    unsigned number;
+    NamedKey rxvt;
+    NamedKey linuxConsole;
+};
+constexpr UpperFunctionKey kUpperFunctionKeys[] = {
+    {25, NamedKey::F3, NamedKey::F1}, {26, NamedKey::F4, NamedKey::F2},
+    {28, NamedKey::F5, NamedKey::F3}, {29, NamedKey::F6, NamedKey::F4},
+    {31, NamedKey::F7, NamedKey::F5}, {32, NamedKey::F8, NamedKey::F6},
+    {33, NamedKey::F9, NamedKey::F7}, {34, NamedKey::F10, NamedKey::F8},
+};
+
+// Sequences outside the modifier grammar.
+struct ExactSequence {
+    std::string_view bytes;
+    NamedKey key;
+    unsigned mods;
+};
+constexpr ExactSequence kExactSequences[] = {
+    {"\x1b[[A", NamedKey::F1, 0},  // Linux console F1-F5
+    {"\x1b[[B", NamedKey::F2, 0},
+    {"\x1b[[C", NamedKey::F3, 0},
+    {"\x1b[[D", NamedKey::F4, 0},
+    {"\x1b[[E", NamedKey::F5, 0},
+    {"\x1b[a", NamedKey::Up, Modifiers::kShift},  // rxvt Shift-arrows
+    {"\x1b[b", NamedKey::Down, Modifiers::kShift},
+    {"\x1b[c", NamedKey::Right, Modifiers::kShift},
+    {"\x1b[d", NamedKey::Left, Modifiers::kShift},
+    {"\x1bOa", NamedKey::Up, Modifiers::kCtrl},  // rxvt Ctrl-arrows
+    {"\x1bOb", NamedKey::Down, Modifiers::kCtrl},
+    {"\x1bOc", NamedKey::Right, Modifiers::kCtrl},
+    {"\x1bOd", NamedKey::Left, Modifiers::kCtrl},
+    {"\x1bOM", NamedKey::Enter, 0},  // keypad Enter in application mode
+    {"\x1b[Z", NamedKey::Tab, Modifiers::kShift},
+};
+
+// SS3 j-y and X: the keypad's * + , - . / 0-9 and = in application mode.
+constexpr std::string_view kKeypadFinals = "jklmnopqrstuvwxyX";
+constexpr std::string_view kKeypadCharacters = "*+,-./0123456789=";
+static_assert(kKeypadFinals.size() == kKeypadCharacters.size());
+
+// The kitty protocol's codes for the keypad keys, KP_0 (57399) to KP_DELETE (57426): the
+// character they type, or the key they act as.
+constexpr unsigned kKittyKeypadFirst = 57399;
+struct KittyKeypadKey {
+    char character;  // 0: the named key
+    NamedKey key;
+};
+constexpr KittyKeypadKey kKittyKeypad[] = {
+    {'0', {}}, {'1', {}}, {'2', {}}, {'3', {}}, {'4', {}}, {'5', {}}, {'6', {}},  // 57399
+    {'7', {}}, {'8', {}}, {'9', {}}, {'.', {}}, {'/', {}}, {'*', {}}, {'-', {}},  // 57406
+    {'+', {}}, {0, NamedKey::Enter}, {'=', {}}, {',', {}}, {0, NamedKey::Left},   // 57413
+    {0, NamedKey::Right}, {0, NamedKey::Up}, {0, NamedKey::Down},                 // 57418
+    {0, NamedKey::PageUp}, {0, NamedKey::PageDown}, {0, NamedKey::Home},          // 57421
+    {0, NamedKey::End}, {0, NamedKey::Insert}, {0, NamedKey::Delete},             // 57424
+};
+static_assert(std::size(kKittyKeypad) == 57426 - kKittyKeypadFirst + 1);
+
+bool isParameterByte(char c) { return c >= 0x30 && c <= 0x3F; }
+bool isIntermediateByte(char c) { return c >= 0x20 && c <= 0x2F; }
+bool isFinalByte(char c) { return c >= 0x40 && c <= 0x7E; }
+std::uint8_t byteAt(std::string_view in, std::size_t i) { return static_cast<std::uint8_t>(in[i]); }
+
+// The parameters of a CSI: fields split by ';', each the list of its ':' sub-parameters.
+// A missing number reads as 0.
+using Fields = std::vector<std::vector<unsigned>>;
+
+Fields parseFields(std::string_view params) {
+    Fields fields(1, std::vector<unsigned>(1, 0));
+    for (char c : params) {
+        if (c == ';') {
+            fields.emplace_back(1, 0);
+        } else if (c == ':') {
+            fields.back().push_back(0);
+        } else if (c >= '0' && c <= '9') {
+            unsigned& v = fields.back().back();
+            v = std::min(v * 10U + static_cast<unsigned>(c - '0'), 1'000'000U);
+        }
+    }
+    return fields;
+}
+
+unsigned field(const Fields& f, std::size_t i) { return i < f.size() ? f[i][0] : 0; }
+
+Modifiers modifiersOf(unsigned parameter) {
+    return Modifiers{parameter > 1 ? (parameter - 1) & 0x0FU : 0U};
+}
+
+std::optional<NamedKey> finalKey(char final) {
+    for (const FinalKey& k : kFinalKeys) {
+        if (k.final == final) return k.key;
+    }
+    return std::nullopt;
+}
+
+std::optional<KeyCode> named(NamedKey key, Modifiers mods) { return detail::namedKeyCode(key, mods); }
+
+// A key given by its Unicode code (kitty's CSI u, modifyOtherKeys' CSI 27;m;code ~).
+std::optional<KeyCode> codedKey(unsigned code, Modifiers mods) {
+    switch (code) {
+        case 13: return named(NamedKey::Enter, mods);
+        case 9: return named(NamedKey::Tab, mods);
+        case 8: case 127: return named(NamedKey::Backspace, mods);
+        case 27: return named(NamedKey::Escape, mods);
+        default: break;
+    }
+    if (code >= kKittyKeypadFirst && code - kKittyKeypadFirst < std::size(kKittyKeypad)) {
+        const KittyKeypadKey& k = kKittyKeypad[code - kKittyKeypadFirst];
+        if (k.character == 0) return named(k.key, mods);
+        return detail::characterKeyCode(static_cast<unsigned char>(k.character), mods);
+    }
+    if (code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0) || code > 0x10FFFF) {
+        return std::nullopt;
+    }
+    return detail::characterKeyCode(static_cast<char32_t>(code), mods);
+}
+
+// One UTF-8 character from in[start]: its length and value, or invalid (a lead byte that is
+// none, a continuation missing, an overlong form, a surrogate).
+struct Utf8 {
+    enum class Status : std::uint8_t { Valid, Invalid, Incomplete } status;
+    std::size_t length;
+    char32_t character;
+};
+
+Utf8 decodeUtf8(std::string_view in, std::size_t start) {
+    const std::uint8_t lead = byteAt(in, start);
+    std::size_t length = 0;
+    char32_t value = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        value = lead & 0x1FU;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        value = lead & 0x0FU;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        value = lead & 0x07U;
+    } else {
+        return {Utf8::Status::Invalid, 1, 0};
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if (start + i >= in.size()) return {Utf8::Status::Incomplete, i, 0};
+        const std::uint8_t b = byteAt(in, start + i);
+        if ((b & 0xC0U) != 0x80U) return {Utf8::Status::Invalid, 1, 0};
+        value = (value << 6) | (b & 0x3FU);
+    }
+    constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (value < kSmallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+        return {Utf8::Status::Invalid, 1, 0};
+    }
+    return {Utf8::Status::Valid, length, value};
+}
+
+// The 8-bit Meta form of Alt: the key's byte with bit 7 set.
+std::optional<KeyCode> metaKey(std::uint8_t byte) {
+    const auto c = static_cast<char32_t>(byte & 0x7FU);
+    if (c == 0x7F) return named(NamedKey::Backspace, Modifiers{Modifiers::kAlt});
+    if (c < 0x20) return std::nullopt;
+    return detail::characterKeyCode(c, Modifiers{Modifiers::kAlt});
+}
+
+}  // namespace
+
+void KeyDecoder::feed(std::span<const std::uint8_t> bytes) {
+    held_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    decode(false);
+}
+
+void KeyDecoder::expire() { decode(true); }
+
+std::optional<KeyCode> KeyDecoder::nextKey() {
+    if (keys_.empty()) return std::nullopt;
+    const KeyCode key = keys_.front();
+    keys_.pop_front();
+    return key;
+}
+
+void KeyDecoder::clear() {
+    keys_.clear();
+    held_.clear();
+    skippingCsi_ = false;
+}
+
+void KeyDecoder::push(std::optional<KeyCode> key) {
+    if (key) keys_.push_back(*key);
+}
+
+void KeyDecoder::decode(bool final) {
+    std::size_t pos = 0;
+    while (pos < held_.size()) {
+        std::size_t used = 0;
+        const std::string_view in = std::string_view(held_).substr(pos);
+        if (decodeOne(in, final, used) == Outcome::NeedMore) break;
+        pos += std::max<std::size_t>(used, 1);
+    }
+    held_.erase(0, pos);
+}
+
+KeyDecoder::Outcome KeyDecoder::decodeOne(std::string_view in, bool final, std::size_t& used) {
+    if (paste_) return decodePaste(in, final, used);
+    const char c = in[0];
+    if (skippingCsi_) {
+        if (isParameterByte(c) || isIntermediateByte(c) || isFinalByte(c)) {
+            skippingCsi_ = !isFinalByte(c);
+            used = 1;
+            return Outcome::Done;
+        }
+        skippingCsi_ = false;
+    }
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (c == kEsc) return decodeEscape(in, final, used);
+    if (byte >= 0x80) return decodeHighByte(in, final, used);
+    used = 1;
+    decodeControl(byte);
+    return Outcome::Done;
+}
+
+// A byte below 80h on its own: a control code or a printable character.
+void KeyDecoder::decodeControl(std::uint8_t byte) {
+    if (byte >= 0x20 && byte < 0x7F) {
+        push(detail::characterKeyCode(byte, {}));
+        return;
+    }
+    switch (byte) {
+        case 0x00: push(detail::ext(0x03)); return;  // Ctrl-2 (Ctrl-@, Ctrl-Space)
+        case 0x09: push(named(NamedKey::Tab, {})); return;
+        case 0x0D: push(named(NamedKey::Enter, {})); return;
+        case 0x08:
+        case 0x7F:
+            if (byte == options_.backspace) {
+                push(named(NamedKey::Backspace, {}));
+            } else if (byte == 0x7F) {
+                push(named(NamedKey::Backspace, Modifiers{Modifiers::kCtrl}));
+            } else {
+                push(detail::characterKeyCode('h', Modifiers{Modifiers::kCtrl}));
+            }
+            return;
+        case 0x1C: push(detail::characterKeyCode('\\', Modifiers{Modifiers::kCtrl})); return;
+        case 0x1D: push(detail::characterKeyCode(']', Modifiers{Modifiers::kCtrl})); return;
+        case 0x1E: push(detail::characterKeyCode('^', Modifiers{Modifiers::kCtrl})); return;
+        case 0x1F: push(detail::characterKeyCode('_', Modifiers{Modifiers::kCtrl})); return;
+        default:  // Ctrl-A to Ctrl-Z
+            push(detail::characterKeyCode(byte + 0x60U, Modifiers{Modifiers::kCtrl}));
+            return;
+    }
+}
+
+KeyDecoder::Outcome KeyDecoder::decodeEscape(std::string_view in, bool final, std::size_t& used) {
+    if (in.size() == 1) {
+        if (!final) return Outcome::NeedMore;
+        used = 1;
+        push(named(NamedKey::Escape, {}));
+        return Outcome::Done;
+    }
+    const Modifiers alt{Modifiers::kAlt};
+    const char c = in[1];
+    if (c == '[' || c == 'O') {
+        if (in.size() == 2 && final) {  // ESC [ or ESC O and nothing after: Alt with the letter
+            used = 2;
+            push(detail::characterKeyCode(static_cast<unsigned char>(c), alt));
+            return Outcome::Done;
+        }
+        return c == '[' ? decodeCsi(in, 2, final, used, false) : decodeSs3(in, 2, final, used, false);
+    }
+    if (c == kEsc) {  // ESC ESC: Alt with a sequence (rxvt), else Alt-Esc
+        if (in.size() == 2 && !final) return Outcome::NeedMore;
+        if (in.size() > 3 && in[2] == '[') return decodeCsi(in, 3, final, used, true);
+        if (in.size() > 3 && in[2] == 'O') return decodeSs3(in, 3, final, used, true);
+        if (in.size() == 3 && (in[2] == '[' || in[2] == 'O') && !final) return Outcome::NeedMore;
+        used = 2;
+        push(named(NamedKey::Escape, alt));
+        return Outcome::Done;
+    }
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte >= 0x80) {
+        if (!options_.utf8) {
+            used = 2;  // Alt with Meta: no such key
+            return Outcome::Done;
+        }
+        const Utf8 u = decodeUtf8(in, 1);
+        if (u.status == Utf8::Status::Incomplete && !final) return Outcome::NeedMore;
+        // Alt with a character outside ASCII gives nothing; an invalid byte is kept.
+        used = u.status == Utf8::Status::Valid ? 1 + u.length : 1;
+        if (u.status != Utf8::Status::Valid) push(named(NamedKey::Escape, {}));
+        return Outcome::Done;
+    }
+    used = 2;
+    if (byte >= 0x20 && byte < 0x7F) {
+        push(detail::characterKeyCode(byte, alt));
+    } else if (byte == 0x7F || byte == options_.backspace) {
+        push(named(NamedKey::Backspace, alt));
+    } else if (byte == 0x0D) {
+        push(named(NamedKey::Enter, alt));
+    } else if (byte == 0x09) {
+        push(named(NamedKey::Tab, alt));
+    }
+    // ESC with another control code: Ctrl-Alt with a key, which gives nothing.
+    return Outcome::Done;
+}
+
+KeyDecoder::Outcome KeyDecoder::decodeCsi(std::string_view in, std::size_t start, bool final,
+                                          std::size_t& used, bool alt) {
+    std::size_t i = start;
+    const auto needMore = [&] {
+        if (!final) return Outcome::NeedMore;
+        used = in.size();  // an unfinished sequence at the timer's end is dropped
+        return Outcome::Done;
+    };
+
+    if (i < in.size() && in[i] == '[') {  // the Linux console's ESC [ [ letter
+        if (i + 1 >= in.size()) return needMore();
+        if (!isFinalByte(in[i + 1])) {
+            used = i + 1;
+            return Outcome::Done;
+        }
+        used = i + 2;
+    } else {
+        char marker = 0;
+        if (i < in.size() && (in[i] == '<' || in[i] == '=' || in[i] == '>' || in[i] == '?')) {
+            marker = in[i++];
+        }
+        const std::size_t paramsStart = i;
+        while (i < in.size() && isParameterByte(in[i])) ++i;
+        const std::size_t paramsEnd = i;
+        char dollar = 0;
+        while (i < in.size() && isIntermediateByte(in[i])) {
+            // rxvt ends Shift-modified keys with $; in answers (private marker) $ is an
+            // intermediate byte before the final.
+            if (in[i] == '$' && marker == 0 && paramsEnd > paramsStart) {
+                dollar = '$';
+                break;
+            }
+            ++i;
+        }
+        if (dollar == 0 && i >= in.size()) {
+            if (i - start > kMaxSequence) {
+                used = in.size();
+                skippingCsi_ = true;
+                return Outcome::Done;
+            }
+            return needMore();
+        }
+        if (dollar == 0 && !isFinalByte(in[i])) {
+            used = i;  // malformed: the bytes so far are dropped, this one is decoded anew
+            return Outcome::Done;
+        }
+        used = i + 1;
+        if (marker != 0 || i - start > kMaxSequence) return Outcome::Done;  // an answer
+
+        const char finalByte = in[i];
+        const Fields fields = parseFields(in.substr(paramsStart, paramsEnd - paramsStart));
+        const bool hasIntermediates = i > paramsEnd && dollar == 0;
+        if (hasIntermediates) return Outcome::Done;
+        Modifiers mods = modifiersOf(field(fields, 1));
+        if (alt) mods.mask |= Modifiers::kAlt;
+
+        if (const auto key = finalKey(finalByte);
+            key && fields.size() <= 2 && field(fields, 0) <= 1) {
+            // CSI R with a row above 1 is a cursor-position report, never F3.
+            push(named(*key, mods));
+            return Outcome::Done;
+        }
+        if (finalByte == 'u') {
+            // kitty: code[:alternates];mods[:event]; event 3 is a release.
+            if (fields.size() > 1 && fields[1].size() > 1 && fields[1][1] == 3) return Outcome::Done;
+            push(codedKey(field(fields, 0), mods));
+            return Outcome::Done;
+        }
+        if (finalByte == '~' || finalByte == '^' || finalByte == '@' || finalByte == '$') {
+            const unsigned number = field(fields, 0);
+            if (finalByte == '^') mods.mask |= Modifiers::kCtrl;
+            if (finalByte == '@') mods.mask |= Modifiers::kCtrl | Modifiers::kShift;
+            if (finalByte == '$') mods.mask |= Modifiers::kShift;
+            if (number == 200 && finalByte == '~') {
+                paste_ = true;
+                pasteAfterCr_ = false;
+                return Outcome::Done;
+            }
+            if (number == 27 && fields.size() == 3) {  // modifyOtherKeys
+                push(codedKey(field(fields, 2), mods));
+                return Outcome::Done;
+            }
+            if (fields.size() > 2) return Outcome::Done;
+            for (const TildeKey& k : kTildeKeys) {
+                if (k.number == number) {
+                    push(named(k.key, mods));
+                    return Outcome::Done;
+                }
+            }
+            for (const UpperFunctionKey& k : kUpperFunctionKeys) {
+                if (k.number == number) {
+                    mods.mask |= Modifiers::kShift;
+                    push(named(options_.linuxConsole ? k.linuxConsole : k.rxvt, mods));
+                    return Outcome::Done;
+                }
+            }
+            return Outcome::Done;
+        }
+    }
+
+    // The irregular forms, matched whole.
+    const std::string_view sequence = in.substr(0, used);
+    const std::string_view tail = alt ? sequence.substr(1) : sequence;
+    for (const ExactSequence& s : kExactSequences) {
+        if (s.bytes == tail) {
+            push(named(s.key, Modifiers{s.mods | (alt ? Modifiers::kAlt : 0U)}));
+            break;
+        }
+    }
+    return Outcome::Done;
+}
+
+KeyDecoder::Outcome KeyDecoder::decodeSs3(std::string_view in, std::size_t start, bool final,
+                                          std::size_t& used, bool alt) {
+    std::size_t i = start;
+    while (i < in.size() && in[i] >= '0' && in[i] <= '9' && i - start < 3) ++i;  // SS3 2 P
+    if (i >= in.size()) {
+        if (!final) return Outcome::NeedMore;
+        used = in.size();
+        return Outcome::Done;
+    }
+    if (!isFinalByte(in[i])) {
+        used = i;
+        return Outcome::Done;
+    }
+    used = i + 1;
+    const char finalByte = in[i];
+    Modifiers mods = modifiersOf(parseFields(in.substr(start, i - start))[0][0]);
+    if (alt) mods.mask |= Modifiers::kAlt;
+    if (const auto key = finalKey(finalByte)) {
+        push(named(*key, mods));
+        return Outcome::Done;
+    }
+    if (const auto at = kKeypadFinals.find(finalByte); at != std::string_view::npos) {
+        push(detail::characterKeyCode(static_cast<unsigned char>(kKeypadCharacters[at]), mods));
+        return Outcome::Done;
+    }
+    const std::string_view tail = in.substr(alt ? 1 : 0, used - (alt ? 1 : 0));
+    for (const ExactSequence& s : kExactSequences) {
+        if (s.bytes == tail) {
+            push(named(s.key, Modifiers{s.mods | mods.mask}));
+            break;
+        }
+    }
+    return Outcome::Done;
+}
+
+// A byte of 80h or more: UTF-8 in a UTF-8 locale, else (or where it is no UTF-8) 8-bit Meta.
+KeyDecoder::Outcome KeyDecoder::decodeHighByte(std::string_view in, bool final, std::size_t& used) {
+    const std::uint8_t lead = byteAt(in, 0);
+    if (options_.utf8) {
+        const Utf8 u = decodeUtf8(in, 0);
+        if (u.status == Utf8::Status::Incomplete && !final) return Outcome::NeedMore;
+        if (u.status == Utf8::Status::Valid) {
+            used = u.length;
+            push(detail::characterKeyCode(u.character, {}));
+            return Outcome::Done;
+        }
+    }
+    used = 1;
+    push(metaKey(lead));
+    return Outcome::Done;
+}
+
+// Pasted text: typed as plain characters up to the end marker ESC [ 201 ~. Line ends become
+// Enter (CR LF once); other control codes, and any ESC that does not start the end marker,
+// are dropped.
+KeyDecoder::Outcome KeyDecoder::decodePaste(std::string_view in, bool final, std::size_t& used) {
+    static constexpr std::string_view kEnd = "\x1b[201~";
+    const auto byte = byteAt(in, 0);
+    const bool afterCr = pasteAfterCr_;
+    pasteAfterCr_ = false;
+    used = 1;
+    if (byte == 0x1B) {
+        const std::string_view head = in.substr(0, std::min(in.size(), kEnd.size()));
+        if (kEnd.substr(0, head.size()) == head) {
+            if (head.size() == kEnd.size()) {
+                used = kEnd.size();
+                paste_ = false;
+                return Outcome::Done;
+            }
+            if (!final) {
+                pasteAfterCr_ = afterCr;
+                return Outcome::NeedMore;
+            }
+        }
+        return Outcome::Done;
+    }
+    if (byte == 0x0D || byte == 0x0A) {
+        if (byte == 0x0D) pasteAfterCr_ = true;
+        if (byte == 0x0D || !afterCr) push(named(NamedKey::Enter, {}));
+        return Outcome::Done;
+    }
+    if (byte == 0x09) {
+        push(named(NamedKey::Tab, {}));
+        return Outcome::Done;
+    }
+    if (byte < 0x20 || byte == 0x7F) return Outcome::Done;
+    if (byte < 0x80) {
+        push(detail::characterKeyCode(byte, {}));
+        return Outcome::Done;
+    }
+    const Utf8 u = decodeUtf8(in, 0);
+    if (u.status == Utf8::Status::Incomplete && !final) {
+        pasteAfterCr_ = afterCr;
+        return Outcome::NeedMore;
+    }
+    if (u.status == Utf8::Status::Valid) {
+        used = u.length;
+        push(detail::characterKeyCode(u.character, {}));
+    } else if (!options_.utf8) {
+        if (const auto code = codeOfTyped(byte)) push(KeyCode{*code, 0});
+    }
+    return Outcome::Done;
+}
+
+}  // namespace rootfind::platform::terminal

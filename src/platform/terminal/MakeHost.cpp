@@ -1,0 +1,61 @@
+#include "platform/terminal/MakeHost.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/terminal/PosixTty.h"
+#include "platform/terminal/StreamHost.h"
+#include "platform/terminal/TerminalHost.h"
+
+extern char** environ;
+
+namespace rootfind::platform::terminal {
+namespace {
+
+std::vector<std::string> processEnvironment() {
+    std::vector<std::string> entries;
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) entries.emplace_back(*e);
+    return entries;
+}
+
+std::optional<std::string> variable(const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr ? std::optional<std::string>(v) : std::nullopt;
+}
+
+}  // namespace
+
+std::unique_ptr<Host> makeHost() {
+    const bool inputIsTerminal = ::isatty(STDIN_FILENO) == 1;
+    const bool outputIsTerminal = ::isatty(STDOUT_FILENO) == 1;
+    if (!inputIsTerminal && !outputIsTerminal) {
+        StartState start;
+        start.environment = processEnvironment();
+        return std::make_unique<StreamHost>(std::move(start), STDIN_FILENO, STDOUT_FILENO);
+    }
+
+    // The terminal that one of the standard handles is; the other handle stays as it is.
+    int keyboard = STDIN_FILENO;
+    int screen = STDOUT_FILENO;
+    int owned = -1;
+    if (!inputIsTerminal || !outputIsTerminal) {
+        owned = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        const int other = owned >= 0 ? owned : (inputIsTerminal ? STDIN_FILENO : STDOUT_FILENO);
+        if (!inputIsTerminal) keyboard = other;
+        if (!outputIsTerminal) screen = other;
+    }
+
+    TerminalSetup setup;
+    setup.profile = profileOf(variable, readTerminfo(variable("TERM").value_or("")));
+    setup.inputIsConsole = inputIsTerminal;
+    setup.outputIsConsole = outputIsTerminal;
+    setup.environment = processEnvironment();
+    auto tty = std::make_unique<PosixTty>(keyboard, screen, owned);
+    return std::make_unique<TerminalHost>(std::move(tty), std::move(setup));
+}
+
+}  // namespace rootfind::platform::terminal

@@ -1,0 +1,78 @@
+#include "platform/terminal/PosixTty.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/terminal/Signals.h"
+
+namespace rootfind::platform::terminal {
+
+PosixTty::PosixTty(int input, int output, int owned) : input_(input), output_(output), owned_(owned) {}
+
+PosixTty::~PosixTty() {
+    if (owned_ >= 0) ::close(owned_);
+}
+
+bool PosixTty::getMode(termios& mode) { return ::tcgetattr(input_, &mode) == 0; }
+
+bool PosixTty::setMode(const termios& mode) {
+    while (::tcsetattr(input_, TCSADRAIN, &mode) != 0) {
+        if (errno != EINTR) return false;
+    }
+    return true;
+}
+
+std::optional<std::size_t> PosixTty::read(std::span<std::uint8_t> buffer) {
+    pollfd p{input_, POLLIN, 0};
+    const int ready = ::poll(&p, 1, 0);
+    if (ready == 0) return std::size_t{0};
+    if (ready < 0) return errno == EINTR ? std::optional<std::size_t>{0} : std::nullopt;
+    if ((p.revents & POLLIN) == 0) return std::nullopt;  // hung up or failed
+    const ssize_t n = ::read(input_, buffer.data(), buffer.size());
+    if (n > 0) return static_cast<std::size_t>(n);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return std::size_t{0};
+    return std::nullopt;  // end of file on a terminal: it was closed
+}
+
+bool PosixTty::write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(output_, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            pollfd p{output_, POLLOUT, 0};
+            if (::poll(&p, 1, 1000) <= 0) return false;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+Tty::Wait PosixTty::wait(std::optional<std::chrono::milliseconds> timeout) {
+    pollfd fds[2] = {{input_, POLLIN, 0}, {signals::wakeDescriptor(), POLLIN, 0}};
+    const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
+    const int ms = timeout ? static_cast<int>(timeout->count()) : -1;
+    const int ready = ::poll(fds, count, ms);
+    if (ready < 0) return errno == EINTR ? Wait::Signal : Wait::Closed;
+    if (ready == 0) return Wait::Timeout;
+    if (count == 2 && (fds[1].revents & POLLIN) != 0) return Wait::Signal;
+    if ((fds[0].revents & POLLIN) != 0) return Wait::Input;
+    return Wait::Closed;
+}
+
+std::optional<TerminalSize> PosixTty::size() {
+    winsize w{};
+    if (::ioctl(output_, TIOCGWINSZ, &w) != 0 || w.ws_row == 0 || w.ws_col == 0) return std::nullopt;
+    return TerminalSize{w.ws_row, w.ws_col};
+}
+
+SignalEvents PosixTty::takeSignalEvents() { return signals::takeEvents(); }
+
+}  // namespace rootfind::platform::terminal

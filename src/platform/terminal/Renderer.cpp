@@ -1,0 +1,542 @@
+#include "platform/terminal/Renderer.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "platform/terminal/CodePage437.h"
+
+namespace rootfind::platform::terminal {
+namespace {
+
+// The PC colour numbers (0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta, 6 brown, 7 white)
+// as ANSI colour numbers (0 black, 1 red, 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan, 7 white).
+constexpr std::array<int, 8> kAnsiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The standard palette of the VGA text modes, as 0xRRGGBB.
+constexpr std::array<std::uint32_t, 16> kPcPalette = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+constexpr unsigned kUnreachable = std::numeric_limits<unsigned>::max() / 4;
+
+// Codes shown as a plain blank: the space, 00h and FFh.
+constexpr bool isBlankCode(std::uint8_t code) { return code == 0x20 || code == 0x00 || code == 0xFF; }
+
+void appendNumber(std::string& s, unsigned n) { s += std::to_string(n); }
+
+std::string csi(unsigned n, char final, unsigned omitWhen = 1) {
+    std::string s = "\x1b[";
+    if (n != omitWhen) appendNumber(s, n);
+    s += final;
+    return s;
+}
+
+// DECSCUSR: 1 blinking block, 3 blinking underline, as the PC's cursor blinks.
+int cursorShapeOf(CursorShape shape) {
+    const int lines = (shape.stop & 0x1F) - (shape.start & 0x1F);
+    return lines >= 2 ? 1 : 3;
+}
+
+}  // namespace
+
+Renderer::Renderer(RenderOptions options, TerminalSize terminal, unsigned cursorRow,
+                   unsigned cursorColumn)
+    : options_(options), terminal_(terminal) {
+    terminal_.rows = std::max(terminal_.rows, 1U);
+    terminal_.columns = std::max(terminal_.columns, 1U);
+    // Until the program blanks the page, the terminal is taken to show the page as it starts
+    // (blank in the terminal's own colours), so that only what the program writes is drawn.
+    shadow_.assign(std::size_t{terminal_.rows} * terminal_.columns,
+                   Shown{0x20, Style{kAny, kDefault, false, false, false}, true});
+    cursorRow_ = std::min(cursorRow, terminal_.rows - 1);
+    cursorColumn_ = std::min(cursorColumn, terminal_.columns - 1);
+    shownCursorRow_ = cursorRow_;
+    shownCursorColumn_ = cursorColumn_;
+}
+
+// --- What a cell looks like --------------------------------------------------------------------
+
+Renderer::Style Renderer::styleOf(std::uint8_t attribute, bool blank) const {
+    Style s;
+    if (!owned_ && attribute == 0x07) {
+        // Before the program takes the screen over, its white on black is the terminal's own.
+        s.foreground = blank ? kAny : kDefault;
+        return s;
+    }
+    const auto fg = static_cast<std::int8_t>(attribute & 0x0F);
+    const auto bg = static_cast<std::int8_t>((attribute >> 4) & 0x07);
+    s.blink = !blank && (attribute & 0x80) != 0;
+    if (options_.colours == ColourMode::Monochrome) {
+        // As a monochrome display shows colour attributes: black on a colour is reverse video,
+        // a bright foreground is bold.
+        s.reverse = (fg & 7) == 0 && bg != 0;
+        s.bold = !blank && fg >= 8;
+        s.foreground = blank ? kAny : kDefault;
+        return s;
+    }
+    s.background = bg;
+    s.foreground = blank ? kAny : fg;
+    s.bold = !blank && options_.colours == ColourMode::Sixteen && options_.brightIsBold && fg >= 8;
+    return s;
+}
+
+Renderer::Shown Renderer::shownOf(Cell cell) const {
+    const bool blank = isBlankCode(cell.code);
+    return Shown{blank ? std::uint8_t{0x20} : cell.code, styleOf(cell.attribute, blank), true};
+}
+
+// Erasing gives blanks in the current background where the terminal erases with it, in the
+// terminal's own background otherwise; never in reverse video.
+bool Renderer::canErase(const Shown& want) const {
+    if (!owned_ || want.glyph != 0x20 || want.style.reverse || want.style.bold || want.style.blink) {
+        return false;
+    }
+    return options_.backgroundErase || want.style.background == kDefault;
+}
+
+Renderer::Shown Renderer::erasedCell() const {
+    Style s;
+    s.foreground = kAny;
+    s.background = (options_.backgroundErase && styleKnown_) ? style_.background : kDefault;
+    return Shown{0x20, s, styleKnown_ || !options_.backgroundErase};
+}
+
+std::size_t Renderer::glyphLength(std::uint8_t glyph) const {
+    return options_.utf8 ? utf8Glyph(glyph).size() : 1;
+}
+
+// --- Scrolls -----------------------------------------------------------------------------------
+
+void Renderer::scrolled(const Display& before, Region region, std::uint8_t lines) {
+    if (lines == 0 && !owned_) {
+        // The program's first blanking of the page: the whole terminal is cleared, so that no
+        // remains of earlier output stand beside or below the page.
+        owned_ = true;
+        if (terminal_.rows <= before.rows && terminal_.columns <= before.columns) {
+            for (Shown& s : shadow_) s.known = false;  // the next update erases it all
+        } else {
+            setStyle(Style{kAny, kDefault, false, false, false});
+            out_ += "\x1b[H\x1b[2J";
+            cursorRow_ = cursorColumn_ = 0;
+            cursorKnown_ = true;
+            pendingWrap_ = false;
+            std::fill(shadow_.begin(), shadow_.end(),
+                      Shown{0x20, Style{kAny, kDefault, false, false, false}, true});
+        }
+        return;
+    }
+    if (lines == 0) return;  // the blanks are drawn by the update, erased where that is cheaper
+
+    const unsigned height = region.bottom - region.top + 1U;
+    if (region.left != 0 || region.right + 1U != before.columns || lines >= height) return;
+    if (visibleRows_ == 0) {
+        visibleRows_ = std::min(terminal_.rows, unsigned{before.rows});
+        visibleColumns_ = std::min(terminal_.columns, unsigned{before.columns});
+    }
+    const unsigned first = std::max<unsigned>(region.top, top_);
+    const unsigned last = std::min<unsigned>(region.bottom, top_ + visibleRows_ - 1);
+    if (first > last || last - first + 1 <= lines) return;  // the update redraws what shows
+    const unsigned top = first - top_;
+    const unsigned bottom = last - top_;
+
+    // The rows scrolled in are blank, in the attribute of the region's bottom row as a rule.
+    const Cell bottomLeft = before.at(region.bottom, 0);
+    setScrollRegion(top, bottom);
+    moveTo(bottom, cursorKnown_ && !pendingWrap_ && cursorRow_ == bottom ? cursorColumn_ : 0);
+    if (options_.backgroundErase) setStyle(styleOf(bottomLeft.attribute, true));
+    for (unsigned i = 0; i < lines; ++i) out_ += "\x1b" "D";  // index: up one at the margin
+
+    const bool clipped = region.bottom > top_ + visibleRows_ - 1;
+    for (unsigned r = top; r + lines <= bottom; ++r) {
+        std::copy_n(&shadow(r + lines, 0), terminal_.columns, &shadow(r, 0));
+    }
+    Shown fresh = erasedCell();
+    if (clipped) fresh.known = false;
+    for (unsigned r = bottom + 1 - lines; r <= bottom; ++r) {
+        std::fill_n(&shadow(r, 0), terminal_.columns, fresh);
+    }
+}
+
+void Renderer::setScrollRegion(unsigned top, unsigned bottom) {
+    const bool whole = top == 0 && bottom + 1 == terminal_.rows;
+    if (whole ? !regionSet_ : (regionSet_ && regionTop_ == top && regionBottom_ == bottom)) return;
+    if (whole) {
+        out_ += "\x1b[r";
+        regionSet_ = false;
+    } else {
+        out_ += "\x1b[";
+        appendNumber(out_, top + 1);
+        out_ += ';';
+        appendNumber(out_, bottom + 1);
+        out_ += 'r';
+        regionSet_ = true;
+        regionTop_ = top;
+        regionBottom_ = bottom;
+    }
+    // Setting the margins homes the cursor.
+    cursorRow_ = cursorColumn_ = 0;
+    cursorKnown_ = true;
+    pendingWrap_ = false;
+}
+
+// --- Updates -----------------------------------------------------------------------------------
+
+void Renderer::update(const Display& page) {
+    visibleRows_ = std::min(terminal_.rows, unsigned{page.rows});
+    visibleColumns_ = std::min(terminal_.columns, unsigned{page.columns});
+    followCursor(page);
+    eraseBelowWhereCheaper(page);
+    for (unsigned row = 0; row < visibleRows_; ++row) updateRow(page, row);
+    placeCursor(page);
+
+    // Several moves and writes (scrolls included) in one frame: the terminal shows them at once
+    // where it can.
+    if (options_.synchronizedOutput && out_.size() > 16) {
+        out_.insert(0, "\x1b[?2026h");
+        out_ += "\x1b[?2026l";
+    }
+}
+
+// The viewport keeps the cursor's row in view, moving no more than it must.
+void Renderer::followCursor(const Display& page) {
+    const unsigned row = std::min<unsigned>(page.cursorRow, page.rows - 1U);
+    if (row < top_) top_ = row;
+    if (row >= top_ + visibleRows_) top_ = row + 1 - visibleRows_;
+    top_ = std::min(top_, unsigned{page.rows} - visibleRows_);
+}
+
+// Bytes to bring one terminal row in line with its page row: about a cursor move for each run
+// of changed cells and the glyphs. against: the row as it would be after an erase, or the
+// shadow when null.
+unsigned Renderer::rowCost(const Display& page, unsigned row, const Shown* against) const {
+    unsigned cost = 0;
+    bool inRun = false;
+    for (unsigned c = 0; c < visibleColumns_; ++c) {
+        const Shown want = shownOf(page.at(top_ + row, c));
+        const Shown& have = against != nullptr ? *against : shadow(row, c);
+        if (have == want) {
+            inRun = false;
+            continue;
+        }
+        if (!have.known) return kUnreachable;  // unknown cells count as a full repaint
+        if (!inRun) cost += 5;
+        inRun = true;
+        cost += static_cast<unsigned>(glyphLength(want.glyph));
+    }
+    return cost;
+}
+
+// One erase from a row down to the bottom of the terminal, where the page fills the terminal
+// below it and the erase and the cells drawn over it cost fewer bytes than the plain update.
+void Renderer::eraseBelowWhereCheaper(const Display& page) {
+    if (!owned_ || visibleRows_ != terminal_.rows || visibleColumns_ != terminal_.columns) return;
+    const Shown blank = shownOf(page.at(top_ + visibleRows_ - 1, visibleColumns_ - 1U));
+    Shown erased{0x20, blank.style, true};
+    erased.style.foreground = kAny;
+    erased.style.bold = erased.style.blink = false;
+    if (!canErase(erased)) return;
+    if (!options_.backgroundErase) erased.style.background = kDefault;
+
+    std::vector<unsigned> keep(visibleRows_), over(visibleRows_);
+    for (unsigned r = 0; r < visibleRows_; ++r) {
+        keep[r] = rowCost(page, r, nullptr);
+        over[r] = rowCost(page, r, &erased);
+    }
+    unsigned best = kUnreachable;
+    unsigned bestRow = visibleRows_;
+    unsigned kept = 0;
+    unsigned suffix = 0;
+    for (unsigned r = 0; r < visibleRows_; ++r) suffix += over[r];
+    for (unsigned r = 0; r <= visibleRows_; ++r) {
+        const unsigned cost = r == visibleRows_ ? kept : kept + 12 + suffix;
+        if (cost < best) {
+            best = cost;
+            bestRow = r;
+        }
+        if (r < visibleRows_) {
+            kept = std::min(kept + keep[r], kUnreachable);
+            suffix -= over[r];
+        }
+    }
+    if (bestRow == visibleRows_) return;
+
+    moveTo(bestRow, 0);
+    setStyle(erased.style);
+    out_ += "\x1b[J";
+    std::fill(shadow_.begin() + static_cast<std::ptrdiff_t>(std::size_t{bestRow} * terminal_.columns),
+              shadow_.end(), erased);
+}
+
+void Renderer::updateRow(const Display& page, unsigned row) {
+    const unsigned pageRow = top_ + row;
+    for (unsigned c = 0; c < visibleColumns_; ++c) {
+        const Shown want = shownOf(page.at(pageRow, c));
+        if (shadow(row, c) == want) continue;
+
+        // A blank run to the end of the row: one erase where that is shorter.
+        if (canErase(want)) {
+            unsigned end = c;
+            while (end < visibleColumns_ && shownOf(page.at(pageRow, end)) == want) ++end;
+            if (end == visibleColumns_ && end - c > 3) {
+                moveTo(row, c);
+                setStyle(want.style);
+                if (visibleColumns_ == terminal_.columns) {
+                    out_ += "\x1b[K";
+                } else {
+                    out_ += csi(end - c, 'X', 0);  // stops at the page's edge
+                }
+                for (unsigned k = c; k < end; ++k) shadow(row, k) = want;
+                return;
+            }
+        }
+
+        // A short gap of cells already right costs less to write again than to move over.
+        if (cursorKnown_ && !pendingWrap_ && cursorRow_ == row && cursorColumn_ < c) {
+            std::size_t rewrite = 0;
+            bool fits = true;
+            for (unsigned k = cursorColumn_; k < c && fits; ++k) {
+                const Shown& have = shadow(row, k);
+                const bool sameLook = have.style == style_ ||
+                                      (have.glyph == 0x20 && have.style.background == style_.background &&
+                                       have.style.reverse == style_.reverse && !style_.bold &&
+                                       !style_.blink);
+                fits = styleKnown_ && have.known && sameLook;
+                rewrite += glyphLength(have.glyph);
+            }
+            if (fits && rewrite <= moveSequence(row, c).size()) {
+                for (unsigned k = cursorColumn_; k < c; ++k) put(shadow(row, k), row, k);
+            }
+        }
+        moveTo(row, c);
+        setStyle(want.style);
+        put(want, row, c);
+    }
+}
+
+void Renderer::placeCursor(const Display& page) {
+    const unsigned row = std::min<unsigned>(page.cursorRow, page.rows - 1U) - top_;
+    shownCursorRow_ = std::min(row, visibleRows_ - 1);
+    shownCursorColumn_ = std::min<unsigned>(page.cursorColumn, visibleColumns_ - 1U);
+    if (page.cursorShape.hidden()) {
+        if (cursorVisible_) out_ += "\x1b[?25l";
+        cursorVisible_ = false;
+        return;
+    }
+    moveTo(shownCursorRow_, shownCursorColumn_);
+    if (options_.cursorShapes) {
+        const int shape = cursorShapeOf(page.cursorShape);
+        if (shape != cursorShape_) {
+            out_ += "\x1b[";
+            appendNumber(out_, static_cast<unsigned>(shape));
+            out_ += " q";
+            cursorShape_ = shape;
+        }
+    }
+    if (!cursorVisible_) out_ += "\x1b[?25h";
+    cursorVisible_ = true;
+}
+
+// --- Cursor moves ------------------------------------------------------------------------------
+
+bool Renderer::verticalMoveAllowed(unsigned from, unsigned to) const {
+    if (!regionSet_) return true;
+    // Relative moves stop at the margins: only moves that cross none.
+    const auto inside = [&](unsigned r) { return r >= regionTop_ && r <= regionBottom_; };
+    if (inside(from) && inside(to)) return true;
+    return (from < regionTop_ && to < regionTop_) || (from > regionBottom_ && to > regionBottom_);
+}
+
+std::string Renderer::moveSequence(unsigned row, unsigned column) const {
+    std::string best = "\x1b[";
+    if (row != 0 || column != 0) appendNumber(best, row + 1);
+    if (column != 0) {
+        best += ';';
+        appendNumber(best, column + 1);
+    }
+    best += 'H';
+    if (!cursorKnown_) return best;
+
+    const auto consider = [&](std::string candidate) {
+        if (candidate.size() < best.size()) best = std::move(candidate);
+    };
+    const auto horizontal = [](unsigned from, unsigned to) {
+        if (to > from) return csi(to - from, 'C');
+        if (to < from) {
+            const unsigned n = from - to;
+            return n <= 3 ? std::string(n, '\b') : csi(n, 'D');
+        }
+        return std::string();
+    };
+    std::string vertical;
+    if (row != cursorRow_) {
+        if (!verticalMoveAllowed(cursorRow_, row)) return best;
+        vertical = row < cursorRow_ ? csi(cursorRow_ - row, 'A') : csi(row - cursorRow_, 'B');
+    }
+    const std::string fromStart = "\r" + (column > 0 ? csi(column, 'C') : std::string());
+    consider(vertical + fromStart);
+    if (!pendingWrap_) {
+        consider(vertical + horizontal(cursorColumn_, column));
+        consider(vertical + csi(column + 1, 'G'));
+    }
+    return best;
+}
+
+void Renderer::moveTo(unsigned row, unsigned column) {
+    if (cursorKnown_ && !pendingWrap_ && cursorRow_ == row && cursorColumn_ == column) return;
+    out_ += moveSequence(row, column);
+    cursorRow_ = row;
+    cursorColumn_ = column;
+    cursorKnown_ = true;
+    pendingWrap_ = false;
+}
+
+void Renderer::put(const Shown& cell, unsigned row, unsigned column) {
+    if (options_.utf8) {
+        out_ += utf8Glyph(cell.glyph);
+    } else {
+        out_ += asciiGlyph(cell.glyph);
+    }
+    shadow(row, column) = cell;
+    if (column + 1 < terminal_.columns) {
+        cursorColumn_ = column + 1;
+    } else {
+        pendingWrap_ = true;  // the terminal waits to wrap; where it stands now varies
+    }
+}
+
+// --- Colours -----------------------------------------------------------------------------------
+
+void Renderer::appendColour(std::string& params, std::int8_t colour, bool background) const {
+    if (!params.empty()) params += ';';
+    if (colour == kDefault) {
+        params += background ? "49" : "39";
+        return;
+    }
+    const auto pc = static_cast<unsigned>(colour);
+    if (options_.colours == ColourMode::TrueColour) {
+        const std::uint32_t rgb = kPcPalette[pc];
+        params += background ? "48;2;" : "38;2;";
+        appendNumber(params, (rgb >> 16) & 0xFF);
+        params += ';';
+        appendNumber(params, (rgb >> 8) & 0xFF);
+        params += ';';
+        appendNumber(params, rgb & 0xFF);
+        return;
+    }
+    const auto ansi = static_cast<unsigned>(kAnsiOfPc[pc & 7]);
+    if (background) {
+        appendNumber(params, 40 + ansi);
+    } else if (pc >= 8 && !options_.brightIsBold) {
+        appendNumber(params, 90 + ansi);
+    } else {
+        appendNumber(params, 30 + ansi);
+    }
+}
+
+std::string Renderer::styleSequence(const Style& from, bool fromKnown, const Style& to) const {
+    // From a reset: every attribute the target has.
+    std::string reset = "0";
+    if (to.bold) reset += ";1";
+    if (to.blink) reset += ";5";
+    if (to.reverse) reset += ";7";
+    if (to.foreground != kAny && to.foreground != kDefault) appendColour(reset, to.foreground, false);
+    if (to.background != kDefault) appendColour(reset, to.background, true);
+    if (!fromKnown) return reset;
+
+    std::string change;
+    const auto add = [&change](const char* p) {
+        if (!change.empty()) change += ';';
+        change += p;
+    };
+    if (from.bold != to.bold) add(to.bold ? "1" : "22");
+    if (from.blink != to.blink) add(to.blink ? "5" : "25");
+    if (from.reverse != to.reverse) add(to.reverse ? "7" : "27");
+    if (to.foreground != kAny && to.foreground != from.foreground) {
+        appendColour(change, to.foreground, false);
+    }
+    if (to.background != from.background) appendColour(change, to.background, true);
+    return change.size() <= reset.size() ? change : reset;
+}
+
+void Renderer::setStyle(const Style& want) {
+    Style target = want;
+    const std::string params = styleSequence(style_, styleKnown_, target);
+    if (styleKnown_ && params.empty()) return;
+    out_ += "\x1b[";
+    if (params != "0") out_ += params;
+    out_ += 'm';
+    if (target.foreground == kAny) {
+        // A blank's foreground is never seen: the one in force stays (default after a reset).
+        target.foreground = (params.rfind('0', 0) == 0 || !styleKnown_) ? kDefault : style_.foreground;
+    }
+    style_ = target;
+    styleKnown_ = true;
+}
+
+// --- Size, repaint, restore ---------------------------------------------------------------------
+
+void Renderer::resize(TerminalSize terminal) {
+    terminal_.rows = std::max(terminal.rows, 1U);
+    terminal_.columns = std::max(terminal.columns, 1U);
+    top_ = 0;
+    visibleRows_ = visibleColumns_ = 0;
+    regionSet_ = false;
+    const Shown blank{0x20, Style{kAny, kDefault, false, false, false}, true};
+    shadow_.assign(std::size_t{terminal_.rows} * terminal_.columns, blank);
+    cursorKnown_ = false;
+    if (owned_) {
+        // Whatever the terminal made of the old contents, it is cleared and drawn anew.
+        styleKnown_ = false;
+        out_ += "\x1b[r";
+        setStyle(Style{kAny, kDefault, false, false, false});
+        out_ += "\x1b[H\x1b[2J";
+        cursorRow_ = cursorColumn_ = 0;
+        cursorKnown_ = true;
+        pendingWrap_ = false;
+    }
+}
+
+void Renderer::repaint() {
+    styleKnown_ = false;
+    cursorKnown_ = false;
+    cursorShape_ = -1;
+    if (owned_) {
+        for (Shown& s : shadow_) s.known = false;
+    }
+}
+
+std::string Renderer::takeOutput() {
+    std::string bytes;
+    bytes.swap(out_);
+    return bytes;
+}
+
+std::string Renderer::restoreSequence() const {
+    std::string s;
+    if (!styleKnown_ || !(style_ == Style{})) s += "\x1b[m";
+    if (regionSet_) s += "\x1b[r";
+    if (cursorShape_ != 0) s += "\x1b[0 q";
+    if (!cursorVisible_) s += "\x1b[?25h";
+    s += "\x1b[";
+    appendNumber(s, shownCursorRow_ + 1);
+    s += ';';
+    appendNumber(s, shownCursorColumn_ + 1);
+    s += 'H';
+    return s;
+}
+
+void Renderer::restored() {
+    style_ = Style{};
+    styleKnown_ = true;
+    regionSet_ = false;
+    cursorShape_ = 0;
+    cursorVisible_ = true;
+    cursorRow_ = shownCursorRow_;
+    cursorColumn_ = shownCursorColumn_;
+    cursorKnown_ = true;
+    pendingWrap_ = false;
+}
+
+}  // namespace rootfind::platform::terminal

@@ -1,0 +1,46 @@
+#pragma once
+// StreamHost: the host when there is no terminal to show the page on (neither standard input
+// nor standard output is one). The page is kept in memory; standard input and output are the
+// process's own, through StandardStreams. There is no keyboard: a wait for a key is answered
+// at once with Enter, so that a batch run never hangs.
+
+#include <memory>
+
+#include "platform/Host.h"
+#include "platform/terminal/StandardStreams.h"
+
+namespace rootfind::platform::terminal {
+
+class StreamHost : public Host {
+public:
+    StreamHost(StartState start, int input, int output, bool inputIsConsole = false,
+               bool outputIsConsole = false);
+
+    // Flushes the output and gives the unread input back.
+    void finish() { streams_.finish(); }
+
+    const StartState& startState() const override { return start_; }
+    bool keyWaiting() override { return false; }
+    KeyCode readKey() override { return KeyCode{0x0D, 0x1C}; }
+    void flushKeys() override {}
+    bool isConsole(Handle handle) const override {
+        return handle == Handle::StandardInput ? inputIsConsole_ : outputIsConsole_;
+    }
+    ReadResult readStandardInput() override { return streams_.readByte(); }
+    std::optional<DeviceFault> writeStandardOutput(std::span<const std::uint8_t> bytes) override {
+        return streams_.write(bytes);
+    }
+    void present(const Display&) override {}
+    void bell() override {}
+    void setBreakChecking(bool on) override { start_.breakChecking = on; }
+    bool breakChecking() const override { return start_.breakChecking; }
+    void pause(std::chrono::milliseconds duration) override;
+
+private:
+    StartState start_;
+    StandardStreams streams_;
+    bool inputIsConsole_;
+    bool outputIsConsole_;
+};
+
+}  // namespace rootfind::platform::terminal

@@ -1,0 +1,262 @@
+#include "platform/terminal/TerminalHost.h"
+
+#include <signal.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <utility>
+
+#include "platform/terminal/Signals.h"
+
+namespace rootfind::platform::terminal {
+namespace {
+
+// The host whose terminal is put back should the process exit without destroying it.
+TerminalHost* gActive = nullptr;
+
+void finishActiveAtExit() {
+    if (gActive != nullptr) gActive->finish();
+}
+
+// Raw input: no line editing, no echo, no signals or flow control from the keyboard, no
+// translation of CR. Output processing stays as found: the renderer never relies on it.
+termios rawModeOf(termios mode) {
+    mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+    mode.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK);
+    mode.c_cflag |= CS8;
+    mode.c_cc[VMIN] = 1;
+    mode.c_cc[VTIME] = 0;
+    return mode;
+}
+
+}  // namespace
+
+TerminalHost::TerminalHost(std::unique_ptr<Tty> tty, TerminalSetup setup)
+    : tty_(std::move(tty)),
+      setup_(std::move(setup)),
+      renderer_(setup_.profile.render, TerminalSize{}),
+      decoder_(setup_.profile.keys),
+      streams_(setup_.standardInput, setup_.standardOutput) {
+    start_.environment = setup_.environment;
+    haveMode_ = tty_->getMode(found_);
+    if (haveMode_) {
+        raw_ = rawModeOf(found_);
+        breakChecking_ = (found_.c_lflag & ISIG) != 0;
+        tty_->setMode(raw_);
+    }
+    start_.breakChecking = breakChecking_;
+    if (setup_.handleSignals) signals::install();
+    askStartQuestions();
+    if (setup_.handleSignals) {
+        gActive = this;
+        static const bool registered = std::atexit(finishActiveAtExit) == 0;
+        (void)registered;
+    }
+    updateRestoreRecord();
+}
+
+TerminalHost::~TerminalHost() {
+    finish();
+}
+
+// The start state: where the cursor stands and what the terminal supports. Modes that change
+// nothing on the screen are switched on here; the screen itself is left alone.
+void TerminalHost::askStartQuestions() {
+    if (!tty_->write(kStartQuestions)) terminalGone();
+    StartAnswerParser parser;
+    std::string typed;
+    const auto deadline = std::chrono::steady_clock::now() + setup_.answerWait;
+    std::array<std::uint8_t, 256> buffer{};
+    while (!parser.answers().complete) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        const Tty::Wait w = tty_->wait(left);
+        if (w == Tty::Wait::Timeout) break;
+        if (w == Tty::Wait::Closed) terminalGone();
+        if (w == Tty::Wait::Signal) {
+            handleSignals();
+            continue;
+        }
+        const auto n = tty_->read(buffer);
+        if (!n) terminalGone();
+        parser.feed(std::span(buffer.data(), *n), typed);
+    }
+    parser.finish(typed);
+    const StartAnswers& a = parser.answers();
+
+    const TerminalSize size = tty_->size().value_or(TerminalSize{});
+    const unsigned row = a.cursorRow ? *a.cursorRow - std::min(*a.cursorRow, 1U)
+                                     : std::min(size.rows, 25U) - 1;
+    const unsigned column = a.cursorColumn ? *a.cursorColumn - std::min(*a.cursorColumn, 1U) : 0;
+    start_.video.cursorRow = static_cast<std::uint8_t>(std::min(row, 24U));
+    start_.video.cursorColumn = static_cast<std::uint8_t>(std::min(column, 79U));
+    RenderOptions render = setup_.profile.render;
+    render.synchronizedOutput = a.synchronizedOutput && (*a.synchronizedOutput == 1 || *a.synchronizedOutput == 2);
+    renderer_ = Renderer(render, size, row, column);
+
+    // Bracketed paste; Esc, Tab against Ctrl-I, Enter against Ctrl-M made unambiguous.
+    modesOn_ = "\x1b[?2004h";
+    modesOff_ = "\x1b[?2004l";
+    kittyKeys_ = a.kittyFlags.has_value();
+    if (kittyKeys_) {
+        modesOn_ += "\x1b[>1u";
+        modesOff_ += "\x1b[<u";
+    } else if (setup_.profile.modifyOtherKeys) {
+        modesOn_ += "\x1b[>4;1m";
+        modesOff_ += "\x1b[>4m";
+    }
+    send(modesOn_);
+    if (!typed.empty()) decoder_.feed(std::span(reinterpret_cast<const std::uint8_t*>(typed.data()), typed.size()));
+}
+
+void TerminalHost::finish() {
+    if (finished_) return;
+    finished_ = true;
+    if (gActive == this) gActive = nullptr;
+    if (framePending_) renderer_.update(frame_);
+    (void)tty_->write(renderer_.takeOutput() + modesOff_ + renderer_.restoreSequence());
+    renderer_.restored();
+    if (haveMode_) tty_->setMode(found_);
+    if (setup_.handleSignals) signals::uninstall();
+    streams_.finish();
+}
+
+bool TerminalHost::isConsole(Handle handle) const {
+    return handle == Handle::StandardInput ? setup_.inputIsConsole : setup_.outputIsConsole;
+}
+
+void TerminalHost::present(const Display& display) {
+    frame_ = display;
+    framePending_ = true;
+}
+
+void TerminalHost::scrolled(const Display& display, Region region, std::uint8_t lines) {
+    renderer_.scrolled(display, region, lines);
+}
+
+void TerminalHost::bell() { renderer_.bell(); }
+
+void TerminalHost::flush() {
+    if (framePending_) renderer_.update(frame_);
+    send(renderer_.takeOutput());
+    updateRestoreRecord();
+}
+
+void TerminalHost::send(const std::string& bytes) {
+    if (!bytes.empty() && !tty_->write(bytes)) terminalGone();
+}
+
+void TerminalHost::updateRestoreRecord() {
+    if (!setup_.handleSignals || !haveMode_ || finished_) return;
+    signals::setRestore(tty_->descriptor(), found_, raw_, modesOff_ + renderer_.restoreSequence(),
+                        modesOn_);
+}
+
+// --- Keys ----------------------------------------------------------------------------------
+
+void TerminalHost::readAvailable() {
+    std::array<std::uint8_t, 4096> buffer{};
+    for (;;) {
+        const auto n = tty_->read(buffer);
+        if (!n) terminalGone();
+        if (*n == 0) return;
+        decoder_.feed(std::span(buffer.data(), *n));
+        if (*n < buffer.size()) return;
+    }
+}
+
+void TerminalHost::await(std::optional<std::chrono::milliseconds> timeout) {
+    switch (tty_->wait(timeout)) {
+        case Tty::Wait::Input: readAvailable(); break;
+        case Tty::Wait::Timeout: decoder_.expire(); break;
+        case Tty::Wait::Signal: handleSignals(); break;
+        case Tty::Wait::Closed: terminalGone();
+    }
+}
+
+void TerminalHost::handleSignals() {
+    const SignalEvents events = tty_->takeSignalEvents();
+    breaks_ += events.interrupts;
+    if (events.continued) {
+        renderer_.restored();
+        renderer_.repaint();
+    }
+    if (events.resized) {
+        if (const auto size = tty_->size()) renderer_.resize(*size);
+    }
+    if (events.continued || events.resized) flush();
+}
+
+bool TerminalHost::keyWaiting() {
+    readAvailable();
+    handleSignals();
+    return breaks_ > 0 || decoder_.hasKey();
+}
+
+KeyCode TerminalHost::readKey() {
+    flush();
+    for (;;) {
+        if (breaks_ > 0) {
+            --breaks_;
+            return KeyCode{0, 0};  // Ctrl-Break
+        }
+        if (const auto key = decoder_.nextKey()) return *key;
+        await(decoder_.holding() ? std::optional(setup_.escapeWait) : std::nullopt);
+    }
+}
+
+void TerminalHost::flushKeys() {
+    readAvailable();
+    decoder_.clear();
+    breaks_ = 0;
+}
+
+// --- Standard input and output, break checking, pause ----------------------------------------
+
+ReadResult TerminalHost::readStandardInput() {
+    flush();
+    return streams_.readByte();
+}
+
+std::optional<DeviceFault> TerminalHost::writeStandardOutput(std::span<const std::uint8_t> bytes) {
+    return streams_.write(bytes);
+}
+
+void TerminalHost::setBreakChecking(bool on) {
+    breakChecking_ = on;
+    if (haveMode_) tty_->setMode(on ? found_ : raw_);
+}
+
+void TerminalHost::pause(std::chrono::milliseconds duration) {
+    flush();
+    const auto deadline = std::chrono::steady_clock::now() + duration;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return;
+        switch (tty_->wait(left)) {
+            case Tty::Wait::Input: readAvailable(); break;
+            case Tty::Wait::Timeout: return;
+            case Tty::Wait::Signal: handleSignals(); break;
+            case Tty::Wait::Closed: terminalGone();
+        }
+    }
+}
+
+// The terminal is gone (hung up, closed, failing): nothing can be shown any more, and no key
+// will come. The mode is put back where that still works, and the process ends as on a hang-up.
+void TerminalHost::terminalGone() {
+    finished_ = true;
+    if (gActive == this) gActive = nullptr;
+    if (haveMode_) tty_->setMode(found_);
+    if (setup_.handleSignals) signals::uninstall();
+    streams_.finish();
+    if (setup_.onTerminalGone) setup_.onTerminalGone();
+    ::signal(SIGHUP, SIG_DFL);
+    ::raise(SIGHUP);
+    std::_Exit(129);
+}
+
+}  // namespace rootfind::platform::terminal

@@ -1,0 +1,102 @@
+#pragma once
+// TerminalHost: the PC's screen and keyboard in a real terminal, for people.
+//
+// The page is drawn by the Renderer in the terminal's top-left cells; keys are read in raw
+// mode (Ctrl-C, Ctrl-Z and Ctrl-\ are keys) and decoded by the KeyDecoder; standard input and
+// output are the process's own. The break-checking state is the terminal's mode: on is the
+// mode as found, off is raw mode.
+//
+// Updates are sent when the program waits (a key, standard input, a pause) and at the end;
+// present only takes note of the page, so that the cursor switched off and on around a key's
+// processing never reaches the terminal.
+//
+// Every end puts the terminal back as found: finish (called by the destructor and, should the
+// process exit without destroying the host, at exit), the handled signals, and a terminal
+// that disappears (the process then ends as on a hang-up).
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Host.h"
+#include "platform/terminal/KeyDecoder.h"
+#include "platform/terminal/Renderer.h"
+#include "platform/terminal/StandardStreams.h"
+#include "platform/terminal/StartQuery.h"
+#include "platform/terminal/TerminalProfile.h"
+#include "platform/terminal/Tty.h"
+
+namespace rootfind::platform::terminal {
+
+struct TerminalSetup {
+    TerminalProfile profile;
+    bool inputIsConsole = true;   // standard input is the terminal
+    bool outputIsConsole = true;  // standard output is the terminal
+    int standardInput = 0;
+    int standardOutput = 1;
+    std::vector<std::string> environment;
+    std::chrono::milliseconds answerWait{250};  // for a terminal that answers nothing at all
+    std::chrono::milliseconds escapeWait{30};   // a lone ESC is the Esc key after this
+    bool handleSignals = true;
+    // Called when the terminal is gone, after it is put back as far as that still works; the
+    // process then ends as on a hang-up unless this throws.
+    std::function<void()> onTerminalGone;
+};
+
+class TerminalHost : public Host {
+public:
+    TerminalHost(std::unique_ptr<Tty> tty, TerminalSetup setup);
+    ~TerminalHost() override;
+    TerminalHost(const TerminalHost&) = delete;
+    TerminalHost& operator=(const TerminalHost&) = delete;
+
+    // Shows the last page presented and puts the terminal back as found; idempotent.
+    void finish();
+
+    const StartState& startState() const override { return start_; }
+    bool keyWaiting() override;
+    KeyCode readKey() override;
+    void flushKeys() override;
+    bool isConsole(Handle handle) const override;
+    ReadResult readStandardInput() override;
+    std::optional<DeviceFault> writeStandardOutput(std::span<const std::uint8_t> bytes) override;
+    void present(const Display& display) override;
+    void scrolled(const Display& display, Region region, std::uint8_t lines) override;
+    void bell() override;
+    void setBreakChecking(bool on) override;
+    bool breakChecking() const override { return breakChecking_; }
+    void pause(std::chrono::milliseconds duration) override;
+
+private:
+    void askStartQuestions();
+    void flush();
+    void send(const std::string& bytes);
+    void readAvailable();
+    void await(std::optional<std::chrono::milliseconds> timeout);
+    void handleSignals();
+    void updateRestoreRecord();
+    [[noreturn]] void terminalGone();
+
+    std::unique_ptr<Tty> tty_;
+    TerminalSetup setup_;
+    StartState start_;
+    termios found_{};
+    termios raw_{};
+    bool haveMode_ = false;
+    bool breakChecking_ = false;
+    bool kittyKeys_ = false;
+    std::string modesOn_;
+    std::string modesOff_;
+
+    Renderer renderer_;
+    KeyDecoder decoder_;
+    StandardStreams streams_;
+    Display frame_;
+    bool framePending_ = false;
+    unsigned breaks_ = 0;
+    bool finished_ = false;
+};
+
+}  // namespace rootfind::platform::terminal

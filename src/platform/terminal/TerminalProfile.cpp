@@ -1,0 +1,88 @@
+#include "platform/terminal/TerminalProfile.h"
+
+#include <curses.h>
+#include <term.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+namespace rootfind::platform::terminal {
+namespace {
+
+bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+// Terminals known to take the xterm control sequences, for when terminfo has no entry.
+bool isXtermLike(std::string_view term) {
+    for (std::string_view family : {"xterm", "tmux", "screen", "vte", "gnome", "konsole", "rxvt",
+                                    "kitty", "alacritty", "foot", "wezterm", "st-", "iterm"}) {
+        if (startsWith(term, family)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Terminfo readTerminfo(const std::string& term) {
+    Terminfo info;
+    if (term.empty()) return info;
+    int error = 0;
+    // setupterm on no descriptor: only the database is read, the terminal is left alone.
+    if (setupterm(term.c_str(), -1, &error) != OK || error != 1) return info;
+    info.found = true;
+    info.backgroundErase = tigetflag(const_cast<char*>("bce")) > 0;
+    info.colours = tigetnum(const_cast<char*>("colors"));
+    const char* kbs = tigetstr(const_cast<char*>("kbs"));
+    if (kbs != nullptr && kbs != reinterpret_cast<const char*>(-1)) info.backspace = kbs;
+    const char* ss = tigetstr(const_cast<char*>("Ss"));
+    info.cursorShapes = ss != nullptr && ss != reinterpret_cast<const char*>(-1);
+    del_curterm(cur_term);
+    return info;
+}
+
+TerminalProfile profileOf(const std::function<std::optional<std::string>(const char*)>& getenv,
+                          const Terminfo& terminfo) {
+    const auto value = [&](const char* name) { return getenv(name).value_or(""); };
+    const std::string term = value("TERM");
+    const bool linuxConsole = startsWith(term, "linux");
+    const bool tmux = startsWith(term, "tmux") || (startsWith(term, "screen") && !value("TMUX").empty());
+
+    TerminalProfile p;
+    std::string locale = value("LC_ALL");
+    if (locale.empty()) locale = value("LC_CTYPE");
+    if (locale.empty()) locale = value("LANG");
+    locale = lower(locale);
+    const bool utf8 = locale.find("utf-8") != std::string::npos || locale.find("utf8") != std::string::npos;
+    p.render.utf8 = utf8;
+    p.keys.utf8 = utf8;
+
+    const std::string colourTerm = lower(value("COLORTERM"));
+    if (!value("NO_COLOR").empty()) {
+        p.render.colours = ColourMode::Monochrome;
+    } else if (colourTerm == "truecolor" || colourTerm == "24bit") {
+        p.render.colours = ColourMode::TrueColour;
+    } else {
+        p.render.colours = ColourMode::Sixteen;
+    }
+    p.render.brightIsBold = linuxConsole || (terminfo.found && terminfo.colours >= 0 && terminfo.colours < 16);
+
+    // tmux erases with the background colour although its terminfo entry does not say so.
+    p.render.backgroundErase = terminfo.found ? (terminfo.backgroundErase || tmux)
+                                              : (isXtermLike(term) || linuxConsole);
+    p.render.cursorShapes = terminfo.found ? terminfo.cursorShapes || tmux : isXtermLike(term);
+
+    p.keys.linuxConsole = linuxConsole;
+    if (terminfo.backspace && terminfo.backspace->size() == 1) {
+        p.keys.backspace = static_cast<std::uint8_t>((*terminfo.backspace)[0]);
+    }
+    p.modifyOtherKeys = startsWith(term, "xterm");
+    return p;
+}
+
+}  // namespace rootfind::platform::terminal

@@ -1,0 +1,46 @@
+#pragma once
+// Tty: the terminal device as the terminal host uses it; termios, read, write, poll and the
+// window size behind one small interface, so that tests can stand in for the device.
+
+#include <termios.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "platform/terminal/Renderer.h"
+
+namespace rootfind::platform::terminal {
+
+// What the signal handlers recorded since they were last asked.
+struct SignalEvents {
+    unsigned interrupts = 0;  // SIGINT from outside: Ctrl-Break
+    bool resized = false;     // SIGWINCH
+    bool continued = false;   // back from a stop: the terminal may show anything now
+};
+
+class Tty {
+public:
+    enum class Wait : std::uint8_t { Input, Signal, Timeout, Closed };
+
+    virtual ~Tty() = default;
+
+    virtual bool getMode(termios& mode) = 0;
+    // Applied once pending output has been sent.
+    virtual bool setMode(const termios& mode) = 0;
+    // The bytes waiting now; never blocks. 0: none; nullopt: the terminal is gone.
+    virtual std::optional<std::size_t> read(std::span<std::uint8_t> buffer) = 0;
+    // All of bytes; false when the terminal is gone.
+    virtual bool write(std::string_view bytes) = 0;
+    // Until input waits, a signal handler ran, or the timeout (none: no limit) passed.
+    virtual Wait wait(std::optional<std::chrono::milliseconds> timeout) = 0;
+    virtual std::optional<TerminalSize> size() = 0;
+    virtual SignalEvents takeSignalEvents() = 0;
+    // The descriptor that signal handlers restore the terminal on; -1 for none.
+    virtual int descriptor() const { return -1; }
+};
+
+}  // namespace rootfind::platform::terminal

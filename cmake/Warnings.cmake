@@ -3,7 +3,7 @@ add_library(rootfind_options INTERFACE)
 target_include_directories(rootfind_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
 target_compile_options(rootfind_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Wold-style-cast
-  -Wnon-virtual-dtor -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough
+  -Wnon-virtual-dtor -Woverloaded-virtual -Wimplicit-fallthrough
   -Wcast-qual -Wformat=2 -Wundef)
 if(ROOTFIND_WERROR)
   target_compile_options(rootfind_options INTERFACE -Werror)

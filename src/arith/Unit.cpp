@@ -33,8 +33,10 @@ constexpr std::uint16_t kStatusFlags = flag::kExceptions | flag::kStackFault;
 
 #if defined(ROOTFIND_X87)
 constexpr std::uint32_t kNoWordLoaded = 0x10000;
-// The control word this thread's coprocessor holds, so that a load is paid only on a change.
-thread_local std::uint32_t tLoadedWord = kNoWordLoaded;
+// The word of the unit this thread's coprocessor last worked for, and the word the coprocessor
+// holds, so that checks and loads are paid only on a change.
+thread_local std::uint32_t tUnitWord = kNoWordLoaded;
+thread_local std::uint32_t tHardwareWord = kNoWordLoaded;
 #endif
 
 }  // namespace
@@ -55,7 +57,8 @@ void Unit::reset() {
 #if defined(ROOTFIND_X87)
     if (backend_ == Backend::Coprocessor) {
         x87::initialize();
-        tLoadedWord = kNoWordLoaded;
+        tUnitWord = kNoWordLoaded;
+        tHardwareWord = kNoWordLoaded;
     }
 #endif
 }
@@ -82,7 +85,7 @@ void Unit::finish(std::uint16_t raised) {
 
 void Unit::prepareCoprocessor() {
 #if defined(ROOTFIND_X87)
-    if (tLoadedWord == controlWord_) return;
+    if (tUnitWord == controlWord_) return;
     // The coprocessor's flags are sticky. A flag that this word unmasks must not be left standing,
     // or the next operation would seem to raise it: move the flags into status_ and clear them.
     const std::uint16_t standing = x87::statusWord() & kStatusFlags;
@@ -90,8 +93,13 @@ void Unit::prepareCoprocessor() {
         status_ = static_cast<std::uint16_t>(status_ | standing);
         x87::clearExceptions();
     }
-    x87::loadControlWord(static_cast<std::uint16_t>(controlWord_ | flag::kExceptions));
-    tLoadedWord = controlWord_;
+    tUnitWord = controlWord_;
+    // Words that differ only in their masks are the same word to the masked coprocessor.
+    const auto hardwareWord = static_cast<std::uint16_t>(controlWord_ | flag::kExceptions);
+    if (tHardwareWord != hardwareWord) {
+        x87::loadControlWord(hardwareWord);
+        tHardwareWord = hardwareWord;
+    }
 #endif
 }
 

@@ -215,9 +215,9 @@ Extended Unit::roundToInteger(Extended value) {
     ROOTFIND_ON_SOFTWARE(soft::extRoundToInteger(context, value))
 }
 
-Extended Unit::scale(Extended value, Extended scale) {
-    ROOTFIND_ON_COPROCESSOR(x87::scale(value, scale))
-    ROOTFIND_ON_SOFTWARE(soft::extScale(context, value, scale))
+Extended Unit::scale(Extended value, Extended exponent) {
+    ROOTFIND_ON_COPROCESSOR(x87::scale(value, exponent))
+    ROOTFIND_ON_SOFTWARE(soft::extScale(context, value, exponent))
 }
 
 #undef ROOTFIND_ON_COPROCESSOR

@@ -77,15 +77,18 @@ public:
     Extended squareRoot(Extended value);
     Extended power(Extended base, Extended exponent);
 
-    // The primitives beneath power, always at the full 64-bit precision (the rounding field
-    // applies): y * log2(x) rounded once (x > 0; x = 0 gives -inf and division by zero, x < 0 is
-    // invalid); 2^x - 1 for |x| <= 1 (outside that range the result is unspecified but finite
-    // operands raise nothing fatal); x rounded to an integer by the rounding field; x * 2^n with
-    // n = scale truncated towards zero.
+    // The primitives beneath power (fyl2x, f2xm1, frndint, fscale), always at the full 64-bit
+    // precision; the rounding field applies.
+    //   yLog2X: y * log2(x) rounded once; x = 0 gives -inf (for y > 0) and division by zero,
+    //     x < 0 is invalid; exact when x is a power of two and the product fits.
+    //   exp2Minus1: 2^x - 1 for -1 <= x <= 1, exact for x = 0; beyond that range the operand
+    //     comes back with the precision flag (what the coprocessor does).
+    //   roundToInteger: x rounded to an integer by the rounding field.
+    //   scale: value * 2^n, n = exponent truncated towards zero.
     Extended yLog2X(Extended y, Extended x);
     Extended exp2Minus1(Extended x);
     Extended roundToInteger(Extended value);
-    Extended scale(Extended value, Extended scale);
+    Extended scale(Extended value, Extended exponent);
 
     // Exact comparison; an unordered pair (a NaN or an unsupported encoding) raises invalid.
     std::partial_ordering compare(Extended left, Extended right);

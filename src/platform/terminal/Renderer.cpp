@@ -145,7 +145,11 @@ void Renderer::scrolled(const Display& before, Region region, std::uint8_t lines
     const Cell bottomLeft = before.at(region.bottom, 0);
     setScrollRegion(top, bottom);
     moveTo(bottom, cursorKnown_ && !pendingWrap_ && cursorRow_ == bottom ? cursorColumn_ : 0);
-    if (options_.backgroundErase) setStyle(styleOf(bottomLeft.attribute, true));
+    if (options_.backgroundErase) {
+        Style blank = styleOf(bottomLeft.attribute, true);
+        blank.reverse = false;  // terminals differ on erasing in reverse video
+        setStyle(blank);
+    }
     for (unsigned i = 0; i < lines; ++i) out_ += "\x1b" "D";  // index: up one at the margin
 
     const bool clipped = region.bottom > top_ + visibleRows_ - 1;

@@ -1,0 +1,324 @@
+// The key decoder: the bytes terminals send for each key, and the character and scan codes the
+// PC keyboard firmware gives for the same key.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/terminal/KeyDecoder.h"
+#include "platform/terminal/detail/PcKeys.h"
+
+namespace rootfind::platform::terminal {
+namespace {
+
+std::string hex(std::string_view bytes) {
+    std::string s;
+    char buf[8];
+    for (char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        std::snprintf(buf, sizeof buf, c >= 0x21 && c < 0x7F ? "%c " : "%02X ", c);
+        s += buf;
+    }
+    return s;
+}
+
+std::string show(const std::vector<KeyCode>& keys) {
+    std::string s;
+    char buf[16];
+    for (KeyCode k : keys) {
+        std::snprintf(buf, sizeof buf, "{%02X,%02X} ", k.character, k.scan);
+        s += buf;
+    }
+    return s;
+}
+
+// Everything the bytes give, the escape timer run out at the end.
+std::vector<KeyCode> decode(std::string_view bytes, DecoderOptions options = {}) {
+    KeyDecoder decoder(options);
+    decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    decoder.expire();
+    std::vector<KeyCode> keys;
+    while (auto k = decoder.nextKey()) keys.push_back(*k);
+    return keys;
+}
+
+// Fed one byte at a time, as a slow line delivers them, with no timer running out between.
+std::vector<KeyCode> decodeByteByByte(std::string_view bytes) {
+    KeyDecoder decoder;
+    for (char c : bytes) {
+        const auto b = static_cast<std::uint8_t>(c);
+        decoder.feed(std::span(&b, 1));
+    }
+    decoder.expire();
+    std::vector<KeyCode> keys;
+    while (auto k = decoder.nextKey()) keys.push_back(*k);
+    return keys;
+}
+
+constexpr KeyCode ext(std::uint8_t scan) { return KeyCode{0, scan}; }
+
+struct Case {
+    const char* key;
+    std::string_view bytes;
+    KeyCode expected;
+};
+
+// xterm's sequences (normal cursor-key mode, VT220-style function keys with modifiers as
+// CSI 1;m), with the PC code for each key.
+const Case kXterm[] = {
+    {"a", "a", {0x61, 0x1E}},
+    {"Shift-A", "A", {0x41, 0x1E}},
+    {"1", "1", {0x31, 0x02}},
+    {"!", "!", {0x21, 0x02}},
+    {"space", " ", {0x20, 0x39}},
+    {"Enter", "\r", {0x0D, 0x1C}},
+    {"Ctrl-J", "\n", {0x0A, 0x24}},
+    {"Tab", "\t", {0x09, 0x0F}},
+    {"Shift-Tab", "\x1b[Z", ext(0x0F)},
+    {"Backspace", "\x7f", {0x08, 0x0E}},
+    {"Ctrl-H", "\b", {0x08, 0x23}},
+    {"Esc", "\x1b", {0x1B, 0x01}},
+    {"Ctrl-A", "\x01", {0x01, 0x1E}},
+    {"Ctrl-C", "\x03", {0x03, 0x2E}},
+    {"Ctrl-Z", "\x1a", {0x1A, 0x2C}},
+    {"Ctrl-\\", "\x1c", {0x1C, 0x2B}},
+    {"Ctrl-]", "\x1d", {0x1D, 0x1B}},
+    {"Ctrl-^", "\x1e", {0x1E, 0x07}},
+    {"Ctrl-_", "\x1f", {0x1F, 0x0C}},
+    {"Ctrl-2", std::string_view("\0", 1), ext(0x03)},
+    {"Alt-a", "\x1b" "a", ext(0x1E)},
+    {"Alt-Z", "\x1bZ", ext(0x2C)},
+    {"Alt-1", "\x1b" "1", ext(0x78)},
+    {"Alt-0", "\x1b" "0", ext(0x81)},
+    {"Alt--", "\x1b-", ext(0x82)},
+    {"Alt-=", "\x1b=", ext(0x83)},
+    {"Alt-Backspace", "\x1b\x7f", ext(0x0E)},
+    {"Alt-Enter", "\x1b\r", ext(0x1C)},
+    {"Up", "\x1b[A", ext(0x48)},
+    {"Down", "\x1b[B", ext(0x50)},
+    {"Right", "\x1b[C", ext(0x4D)},
+    {"Left", "\x1b[D", ext(0x4B)},
+    {"Home", "\x1b[H", ext(0x47)},
+    {"End", "\x1b[F", ext(0x4F)},
+    {"Insert", "\x1b[2~", ext(0x52)},
+    {"Delete", "\x1b[3~", ext(0x53)},
+    {"PgUp", "\x1b[5~", ext(0x49)},
+    {"PgDn", "\x1b[6~", ext(0x51)},
+    {"Ctrl-Left", "\x1b[1;5D", ext(0x73)},
+    {"Ctrl-Right", "\x1b[1;5C", ext(0x74)},
+    {"Ctrl-Up", "\x1b[1;5A", ext(0x8D)},
+    {"Ctrl-Down", "\x1b[1;5B", ext(0x91)},
+    {"Ctrl-Home", "\x1b[1;5H", ext(0x77)},
+    {"Ctrl-End", "\x1b[1;5F", ext(0x75)},
+    {"Ctrl-PgUp", "\x1b[5;5~", ext(0x84)},
+    {"Ctrl-PgDn", "\x1b[6;5~", ext(0x76)},
+    {"Ctrl-Insert", "\x1b[2;5~", ext(0x92)},
+    {"Ctrl-Delete", "\x1b[3;5~", ext(0x93)},
+    {"Shift-Left", "\x1b[1;2D", ext(0x4B)},
+    {"Alt-Left", "\x1b[1;3D", ext(0x9B)},
+    {"Alt-Home", "\x1b[1;3H", ext(0x97)},
+    {"F1", "\x1bOP", ext(0x3B)},
+    {"F2", "\x1bOQ", ext(0x3C)},
+    {"F3", "\x1bOR", ext(0x3D)},
+    {"F4", "\x1bOS", ext(0x3E)},
+    {"F5", "\x1b[15~", ext(0x3F)},
+    {"F6", "\x1b[17~", ext(0x40)},
+    {"F7", "\x1b[18~", ext(0x41)},
+    {"F8", "\x1b[19~", ext(0x42)},
+    {"F9", "\x1b[20~", ext(0x43)},
+    {"F10", "\x1b[21~", ext(0x44)},
+    {"F11", "\x1b[23~", ext(0x85)},
+    {"F12", "\x1b[24~", ext(0x86)},
+    {"Shift-F1", "\x1b[1;2P", ext(0x54)},
+    {"Shift-F3", "\x1b[1;2R", ext(0x56)},
+    {"Shift-F5", "\x1b[15;2~", ext(0x58)},
+    {"Shift-F10", "\x1b[21;2~", ext(0x5D)},
+    {"Ctrl-F1", "\x1b[1;5P", ext(0x5E)},
+    {"Ctrl-F10", "\x1b[21;5~", ext(0x67)},
+    {"Alt-F1", "\x1b[1;3P", ext(0x68)},
+    {"Alt-F10", "\x1b[21;3~", ext(0x71)},
+    {"Shift-F11", "\x1b[23;2~", ext(0x87)},
+    {"Shift-F12", "\x1b[24;2~", ext(0x88)},
+    {"Ctrl-F11", "\x1b[23;5~", ext(0x89)},
+    {"Ctrl-F12", "\x1b[24;5~", ext(0x8A)},
+    {"Alt-F11", "\x1b[23;3~", ext(0x8B)},
+    {"Alt-F12", "\x1b[24;3~", ext(0x8C)},
+    {"Meta-F12 as Alt", "\x1b[24;9~", ext(0x8C)},
+    {"e acute (UTF-8)", "\xc3\xa9", {0x82, 0x00}},
+    {"pound sign (UTF-8)", "\xc2\xa3", {0x9C, 0x00}},
+    {"box corner (UTF-8)", "\xe2\x94\x8c", {0xDA, 0x00}},
+};
+
+// The same keys as other terminals send them.
+const Case kVariants[] = {
+    {"Up, application mode (SS3)", "\x1bOA", ext(0x48)},
+    {"Home, application mode", "\x1bOH", ext(0x47)},
+    {"End, application mode", "\x1bOF", ext(0x4F)},
+    {"Home, tmux and Linux", "\x1b[1~", ext(0x47)},
+    {"End, tmux and Linux", "\x1b[4~", ext(0x4F)},
+    {"Home, rxvt", "\x1b[7~", ext(0x47)},
+    {"End, rxvt", "\x1b[8~", ext(0x4F)},
+    {"Ctrl-Home, rxvt", "\x1b[7^", ext(0x77)},
+    {"Ctrl-PgUp, rxvt", "\x1b[5^", ext(0x84)},
+    {"Ctrl-Left, rxvt", "\x1bOd", ext(0x73)},
+    {"Ctrl-Right, rxvt", "\x1bOc", ext(0x74)},
+    {"Shift-Up, rxvt", "\x1b[a", ext(0x48)},
+    {"Shift-Insert, rxvt", "\x1b[2$", ext(0x52)},
+    {"Alt-Up, rxvt", "\x1b\x1b[A", ext(0x98)},
+    {"F1, rxvt and old xterm", "\x1b[11~", ext(0x3B)},
+    {"F4, rxvt and old xterm", "\x1b[14~", ext(0x3E)},
+    {"Ctrl-F1, rxvt", "\x1b[11^", ext(0x5E)},
+    {"Shift-F3, rxvt", "\x1b[25~", ext(0x56)},
+    {"Shift-F10, rxvt", "\x1b[34~", ext(0x5D)},
+    {"F1, Linux console", "\x1b[[A", ext(0x3B)},
+    {"F5, Linux console", "\x1b[[E", ext(0x3F)},
+    {"Shift-F1, old xterm SS3", "\x1bO2P", ext(0x54)},
+    {"Ctrl-Left, VTE", "\x1b[1;5D", ext(0x73)},
+    {"keypad Enter, application mode", "\x1bOM", {0x0D, 0x1C}},
+    {"keypad 7, application mode", "\x1bOw", {0x37, 0x08}},
+    {"Esc, kitty", "\x1b[27u", {0x1B, 0x01}},
+    {"Enter, kitty", "\x1b[13u", {0x0D, 0x1C}},
+    {"Ctrl-Enter, kitty", "\x1b[13;5u", {0x0A, 0x1C}},
+    {"Ctrl-I, kitty", "\x1b[105;5u", {0x09, 0x17}},
+    {"Ctrl-M, kitty", "\x1b[109;5u", {0x0D, 0x32}},
+    {"Shift-Tab, kitty", "\x1b[9;2u", ext(0x0F)},
+    {"Alt-x, kitty", "\x1b[120;3u", ext(0x2D)},
+    {"Shift-a, kitty", "\x1b[97;2u", {0x41, 0x1E}},
+    {"Ctrl-2, kitty", "\x1b[50;5u", ext(0x03)},
+    {"keypad Left, kitty", "\x1b[57417u", ext(0x4B)},
+    {"keypad 5, kitty", "\x1b[57404u", {0x35, 0x06}},
+    {"F3, kitty", "\x1b[13~", ext(0x3D)},
+    {"Ctrl-Enter, modifyOtherKeys", "\x1b[27;5;13~", {0x0A, 0x1C}},
+    {"Ctrl-I, modifyOtherKeys", "\x1b[27;5;105~", {0x09, 0x17}},
+    {"Alt-a, 8-bit Meta", "\xe1", ext(0x1E)},
+    {"Alt-A, 8-bit Meta", "\xc1", ext(0x1E)},
+};
+
+TEST(KeyDecoder, EveryKeyAsXtermSendsIt) {
+    for (const Case& c : kXterm) {
+        const auto keys = decode(c.bytes);
+        ASSERT_EQ(keys.size(), 1U) << c.key << ": " << hex(c.bytes) << "-> " << show(keys);
+        EXPECT_EQ(keys[0], c.expected) << c.key << ": got " << show(keys);
+    }
+}
+
+TEST(KeyDecoder, OtherTerminalsVariants) {
+    for (const Case& c : kVariants) {
+        const auto keys = decode(c.bytes);
+        ASSERT_EQ(keys.size(), 1U) << c.key << ": " << hex(c.bytes) << "-> " << show(keys);
+        EXPECT_EQ(keys[0], c.expected) << c.key << ": got " << show(keys);
+    }
+}
+
+TEST(KeyDecoder, SequencesSplitAcrossReadsDecodeTheSame) {
+    for (const Case& c : kXterm) {
+        EXPECT_EQ(decodeByteByByte(c.bytes), decode(c.bytes)) << c.key;
+    }
+}
+
+TEST(KeyDecoder, EveryProducedCodeIsAKeyOfTheTables) {
+    for (const Case& c : kXterm) EXPECT_TRUE(detail::isKnownKeyCode(c.expected)) << c.key;
+    for (const Case& c : kVariants) EXPECT_TRUE(detail::isKnownKeyCode(c.expected)) << c.key;
+}
+
+TEST(KeyDecoder, LoneEscapeWaitsForTheTimer) {
+    KeyDecoder decoder;
+    const std::uint8_t esc = 0x1B;
+    decoder.feed(std::span(&esc, 1));
+    EXPECT_FALSE(decoder.hasKey());
+    EXPECT_TRUE(decoder.holding());
+    decoder.expire();
+    EXPECT_EQ(decoder.nextKey(), (KeyCode{0x1B, 0x01}));
+    EXPECT_FALSE(decoder.holding());
+}
+
+TEST(KeyDecoder, EscapeAndBracketAtTheTimerIsAltBracket) {
+    EXPECT_EQ(decode("\x1b["), (std::vector<KeyCode>{ext(0x1A)}));
+    EXPECT_EQ(decode("\x1bO"), (std::vector<KeyCode>{ext(0x18)}));
+}
+
+TEST(KeyDecoder, BackspaceFollowsTerminfo) {
+    DecoderOptions ctrlH;
+    ctrlH.backspace = 0x08;
+    EXPECT_EQ(decode("\b", ctrlH), (std::vector<KeyCode>{{0x08, 0x0E}}));
+    EXPECT_EQ(decode("\x7f", ctrlH), (std::vector<KeyCode>{{0x7F, 0x0E}})) << "Ctrl-Backspace";
+}
+
+TEST(KeyDecoder, LinuxConsoleShiftedFunctionKeys) {
+    DecoderOptions linuxConsole;
+    linuxConsole.linuxConsole = true;
+    EXPECT_EQ(decode("\x1b[25~", linuxConsole), (std::vector<KeyCode>{ext(0x54)})) << "Shift-F1";
+    EXPECT_EQ(decode("\x1b[34~", linuxConsole), (std::vector<KeyCode>{ext(0x5B)})) << "Shift-F8";
+}
+
+TEST(KeyDecoder, UnknownAndMalformedSequencesAreDroppedWhole) {
+    const struct {
+        const char* what;
+        std::string_view bytes;
+        std::vector<KeyCode> expected;
+    } cases[] = {
+        {"unknown final", "\x1b[5z" "x", {{0x78, 0x2D}}},
+        {"unknown number", "\x1b[99~" "x", {{0x78, 0x2D}}},
+        {"intermediate byte", "\x1b[1 q" "x", {{0x78, 0x2D}}},
+        {"device attributes answer", "\x1b[?62;22c" "x", {{0x78, 0x2D}}},
+        {"cursor position report", "\x1b[12;40R" "x", {{0x78, 0x2D}}},
+        {"control byte inside: the byte is kept", "\x1b[1;\x03", {{0x03, 0x2E}}},
+        {"escape inside: a new sequence starts", "\x1b[1\x1b[A", {ext(0x48)}},
+        {"unfinished at the timer", "\x1b[1;5", {}},
+        {"kitty key release", "\x1b[97;1:3u" "x", {{0x78, 0x2D}}},
+        {"Alt with Ctrl-A gives nothing", "\x1b\x01" "x", {{0x78, 0x2D}}},
+        {"UTF-8 outside code page 437", "\xe2\x82\xac" "x", {{0x78, 0x2D}}},  // euro sign
+        {"glyph of a control code", "\xe2\x99\xaa" "x", {{0x78, 0x2D}}},     // note: would be Enter
+        {"stray continuation byte", "\x80" "x", {{0x78, 0x2D}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(decode(c.bytes), c.expected) << c.what << ": " << show(decode(c.bytes));
+    }
+}
+
+TEST(KeyDecoder, OverlongSequenceIsDroppedToItsEnd) {
+    std::string bytes = "\x1b[";
+    bytes.append(500, '1');
+    bytes += "~x";
+    EXPECT_EQ(decodeByteByByte(bytes), (std::vector<KeyCode>{{0x78, 0x2D}}));
+}
+
+TEST(KeyDecoder, PasteIsTypedAsPlainText) {
+    const auto keys = decode("\x1b[200~" "a\x1b[Ab\r\nc\td\xc3\xa9\x1b[201~" "\x1b[A");
+    const std::vector<KeyCode> expected = {
+        {0x61, 0x1E},               // a
+        {0x5B, 0x1A}, {0x41, 0x1E},  // "[A": the ESC dropped, the rest typed
+        {0x62, 0x30},               // b
+        {0x0D, 0x1C},               // CR LF: one Enter
+        {0x63, 0x2E}, {0x09, 0x0F}, {0x64, 0x20},
+        {0x82, 0x00},  // e acute
+        ext(0x48),     // after the paste, sequences are keys again
+    };
+    EXPECT_EQ(keys, expected) << show(keys);
+}
+
+TEST(KeyDecoder, PasteEndSplitAcrossReads) {
+    EXPECT_EQ(decodeByteByByte("\x1b[200~" "ab\x1b[201~" "\x1b[B"),
+              (std::vector<KeyCode>{{0x61, 0x1E}, {0x62, 0x30}, ext(0x50)}));
+}
+
+TEST(KeyDecoder, NonUtf8LocaleTakesHighBytesAsMeta) {
+    DecoderOptions latin;
+    latin.utf8 = false;
+    EXPECT_EQ(decode("\xe1", latin), (std::vector<KeyCode>{ext(0x1E)}));
+}
+
+TEST(KeyDecoder, ClearDropsKeysAndHeldBytes) {
+    KeyDecoder decoder;
+    const std::string_view bytes = "ab\x1b[";
+    decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    decoder.clear();
+    decoder.expire();
+    EXPECT_FALSE(decoder.hasKey());
+}
+
+}  // namespace
+}  // namespace rootfind::platform::terminal

@@ -1,0 +1,337 @@
+// The renderer: page frames in, bytes out, and those bytes fed into a real terminal emulator
+// whose cells must then show the page.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "VtermScreen.h"
+#include "platform/HeadlessHost.h"
+#include "platform/Pc.h"
+#include "platform/terminal/Renderer.h"
+
+namespace rootfind::platform::terminal {
+namespace {
+
+using testing::VtermScreen;
+
+constexpr Region kWindow{0, 0, 23, 79};
+constexpr std::uint8_t kBlueOnGreen = 0x21;
+
+// A host whose page is shown through the renderer in an emulator: what a Pc does to the page
+// reaches the emulator exactly as it would reach a terminal.
+class RenderedHost : public HeadlessHost {
+public:
+    RenderedHost(RenderOptions renderOptions, TerminalSize size, unsigned cursorRow = 0,
+                 unsigned cursorColumn = 0)
+        : options(renderOptions),
+          renderer(renderOptions, size, cursorRow, cursorColumn),
+          screen(size.rows, size.columns) {
+        start().video.cursorRow = static_cast<std::uint8_t>(std::min(cursorRow, 24U));
+        start().video.cursorColumn = static_cast<std::uint8_t>(std::min(cursorColumn, 79U));
+    }
+    void present(const Display& display) override {
+        renderer.update(display);
+        sent = renderer.takeOutput();
+        screen.feed(sent);
+    }
+    void scrolled(const Display& display, Region region, std::uint8_t lines) override {
+        renderer.scrolled(display, region, lines);
+    }
+    std::string difference(const Display& page) const {
+        return screen.differenceFrom(page, options, renderer.viewportTop(), renderer.owned());
+    }
+
+    RenderOptions options;
+    Renderer renderer;
+    VtermScreen screen;
+    std::string sent;
+};
+
+void write(Pc& pc, unsigned row, unsigned column, std::string_view text, std::uint8_t attribute) {
+    for (char c : text) pc.display().at(row, column++) = Cell{static_cast<std::uint8_t>(c), attribute};
+}
+
+// What the console's clearing does: the window blanked by the scroll service, the last row
+// written with blanks.
+void clearScreen(Pc& pc, std::uint8_t attribute) {
+    pc.scrollUp(0, attribute, kWindow);
+    for (unsigned c = 0; c < 80; ++c) pc.display().at(24, c) = Cell{0x20, attribute};
+    pc.setCursorPosition(0, 0);
+}
+
+constexpr CursorShape kHidden{0x20, 0};
+constexpr CursorShape kNormal{7, 7};
+constexpr CursorShape kInsert{4, 7};
+
+struct Config {
+    const char* name;
+    RenderOptions options;
+    TerminalSize size;
+};
+
+RenderOptions with(ColourMode colours, bool bce = true, bool brightIsBold = false, bool utf8 = true) {
+    RenderOptions o;
+    o.colours = colours;
+    o.backgroundErase = bce;
+    o.brightIsBold = brightIsBold;
+    o.utf8 = utf8;
+    return o;
+}
+
+TEST(Renderer, RandomFramesShowThePageInTheEmulator) {
+    const Config configs[] = {
+        {"16 colours 80x25", with(ColourMode::Sixteen), {25, 80}},
+        {"16 colours, no bce", with(ColourMode::Sixteen, false), {25, 80}},
+        {"8 colours, bright as bold", with(ColourMode::Sixteen, true, true), {25, 80}},
+        {"24-bit", with(ColourMode::TrueColour), {25, 80}},
+        {"monochrome", with(ColourMode::Monochrome), {25, 80}},
+        {"ASCII", with(ColourMode::Sixteen, true, false, false), {25, 80}},
+        {"80x24", with(ColourMode::Sixteen), {24, 80}},
+        {"60x20", with(ColourMode::Sixteen), {20, 60}},
+        {"larger, 100x30", with(ColourMode::Sixteen), {30, 100}},
+    };
+    for (const Config& config : configs) {
+        SCOPED_TRACE(config.name);
+        RenderedHost host(config.options, config.size, 3, 0);
+        Pc pc(host);
+        std::mt19937 random(12345);
+        const auto pick = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
+        for (int step = 0; step < 400; ++step) {
+            const unsigned what = pick(20);
+            const auto attribute = static_cast<std::uint8_t>(pick(6) == 0 ? random() : kBlueOnGreen);
+            if (what == 0) {
+                clearScreen(pc, attribute);
+            } else if (what == 1) {
+                pc.scrollUp(1, attribute, kWindow);
+            } else if (what == 2) {
+                pc.setCursorShape(pick(3) == 0 ? kHidden : (pick(2) == 0 ? kNormal : kInsert));
+            } else {
+                const unsigned row = pick(25);
+                unsigned column = pick(80);
+                for (unsigned n = pick(12); n > 0 && column < 80; --n, ++column) {
+                    const auto code = static_cast<std::uint8_t>(pick(4) == 0 ? random() : 'a' + pick(26));
+                    pc.display().at(row, column) = Cell{code, attribute};
+                }
+                pc.setCursorPosition(static_cast<std::uint8_t>(row),
+                                     static_cast<std::uint8_t>(std::min(column, 79U)));
+            }
+            if (pick(3) != 0) {
+                pc.present();
+                ASSERT_EQ(host.difference(pc.display()), "") << "step " << step;
+            }
+        }
+    }
+}
+
+// A fixture with the entry screen's state: the page blanked in blue on green and shown.
+class OwnedPage : public ::testing::Test {
+protected:
+    explicit OwnedPage(RenderOptions options = with(ColourMode::Sixteen), TerminalSize size = {25, 80})
+        : host(options, size), pc(host) {
+        clearScreen(pc, kBlueOnGreen);
+        pc.setCursorShape(kHidden);
+        pc.present();
+    }
+    RenderedHost host;
+    Pc pc;
+};
+
+TEST_F(OwnedPage, FirstBlankClearsTheTerminalInOneErase) {
+    RenderedHost fresh(with(ColourMode::Sixteen), {25, 80});
+    Pc other(fresh);
+    clearScreen(other, kBlueOnGreen);
+    other.present();
+    EXPECT_EQ(fresh.sent, "\x1b[0;42m\x1b[J\x1b[3 q");
+}
+
+TEST_F(OwnedPage, UnchangedPageSendsNothing) {
+    pc.present();
+    EXPECT_EQ(host.sent, "");
+}
+
+TEST_F(OwnedPage, TypedCharacterAtTheCursorIsOneByte) {
+    write(pc, 9, 19, "Enter a value for a = ", kBlueOnGreen);
+    pc.setCursorPosition(9, 41);
+    pc.setCursorShape(kNormal);
+    pc.present();
+    write(pc, 9, 41, "7", kBlueOnGreen);
+    pc.setCursorPosition(9, 42);
+    pc.present();
+    EXPECT_EQ(host.sent, "7");
+    EXPECT_EQ(host.difference(pc.display()), "");
+}
+
+TEST_F(OwnedPage, ColoursAreSentOnlyWhereTheyChange) {
+    write(pc, 4, 9, "Welcome", kBlueOnGreen);
+    write(pc, 6, 9, "to", kBlueOnGreen);
+    pc.present();
+    EXPECT_EQ(host.sent, "\x1b[5;10H\x1b[34mWelcome\x1b[7;10Hto");
+}
+
+TEST_F(OwnedPage, ShortGapIsWrittenOverRatherThanMovedAcross) {
+    write(pc, 4, 9, "X = 2 or 1", kBlueOnGreen);
+    pc.present();
+    write(pc, 4, 13, "3", kBlueOnGreen);
+    write(pc, 4, 15, "and", kBlueOnGreen);
+    pc.present();
+    EXPECT_EQ(host.sent, "\x1b[6D3 and");
+}
+
+TEST_F(OwnedPage, WindowScrollIsAScrollInsideAScrollingRegion) {
+    for (unsigned r = 0; r < 24; ++r) write(pc, r, 0, "row text", kBlueOnGreen);
+    write(pc, 24, 19, "Would you like to go again (y/n) ? ", kBlueOnGreen);
+    pc.present();
+    pc.scrollUp(1, kBlueOnGreen, kWindow);
+    pc.setCursorPosition(23, 0);
+    pc.present();
+    EXPECT_EQ(host.sent, "\x1b[1;24r\x1b[24H\x1b" "D");
+    EXPECT_EQ(host.difference(pc.display()), "");
+    EXPECT_EQ(host.screen.rowText(24).substr(19, 35), "Would you like to go again (y/n) ? ");
+}
+
+TEST_F(OwnedPage, CursorShownHiddenAndShaped) {
+    pc.setCursorPosition(9, 41);
+    pc.setCursorShape(kNormal);
+    pc.present();
+    EXPECT_EQ(host.sent, "\x1b[10;42H\x1b[3 q\x1b[?25h");
+    pc.setCursorShape(kInsert);
+    pc.present();
+    EXPECT_EQ(host.sent, "\x1b[1 q");
+    EXPECT_EQ(host.screen.cursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);
+    pc.setCursorShape(kHidden);
+    pc.present();
+    EXPECT_EQ(host.sent, "\x1b[?25l");
+    EXPECT_FALSE(host.screen.cursorVisible());
+}
+
+TEST_F(OwnedPage, BlinkIsShownAsBlink) {
+    write(pc, 2, 2, "blink", 0xA1);
+    pc.present();
+    EXPECT_TRUE(host.screen.at(2, 2).blink);
+    EXPECT_EQ(host.difference(pc.display()), "");
+}
+
+TEST(Renderer, WithoutBackgroundEraseBlanksAreWrittenAsSpaces) {
+    RenderedHost host(with(ColourMode::Sixteen, false), {25, 80});
+    Pc pc(host);
+    clearScreen(pc, kBlueOnGreen);
+    pc.present();
+    EXPECT_EQ(host.sent.find("\x1b[K"), std::string::npos);
+    EXPECT_EQ(host.sent.find("\x1b[J"), std::string::npos);
+    EXPECT_EQ(host.difference(pc.display()), "");
+}
+
+TEST(Renderer, MonochromeSendsNoColours) {
+    RenderedHost host(with(ColourMode::Monochrome), {25, 80});
+    Pc pc(host);
+    clearScreen(pc, kBlueOnGreen);
+    write(pc, 4, 9, "Welcome", kBlueOnGreen);
+    write(pc, 5, 9, "bright", 0x2F);
+    write(pc, 6, 9, "reverse", 0x70);
+    pc.setCursorShape(kHidden);
+    pc.present();
+    for (const char* colour : {"[3", ";3", "[4", ";4", "[9", ";9"}) {
+        EXPECT_EQ(host.sent.find(colour), std::string::npos) << colour;
+    }
+    EXPECT_TRUE(host.screen.at(5, 9).bold);
+    EXPECT_TRUE(host.screen.at(6, 9).reverse);
+    EXPECT_EQ(host.difference(pc.display()), "");
+}
+
+TEST(Renderer, SynchronizedOutputWrapsFramesOfSeveralMoves) {
+    RenderOptions options = with(ColourMode::Sixteen);
+    options.synchronizedOutput = true;
+    RenderedHost host(options, {25, 80});
+    Pc pc(host);
+    clearScreen(pc, kBlueOnGreen);
+    write(pc, 4, 9, "Welcome", kBlueOnGreen);
+    pc.present();
+    EXPECT_EQ(host.sent.rfind("\x1b[?2026h", 0), 0U);
+    EXPECT_EQ(host.sent.substr(host.sent.size() - 8), "\x1b[?2026l");
+}
+
+TEST(Renderer, PreviousOutputStaysUntilTheFirstBlank) {
+    RenderedHost host(with(ColourMode::Sixteen), {25, 80}, 3, 0);
+    host.screen.feed("$ previous command\r\nits output\r\n$ rootfind\r\n");
+    Pc pc(host);
+    const std::string_view text = "Soft arithmetic\r\n";
+    (void)pc.writeStandardOutput(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    pc.present();
+    EXPECT_EQ(host.screen.rowText(0).substr(0, 18), "$ previous command");
+    EXPECT_EQ(host.screen.rowText(3).substr(0, 16), "Soft arithmetic ");
+    EXPECT_EQ(host.screen.at(3, 0).foreground, -1) << "white on black is the terminal's own";
+
+    clearScreen(pc, kBlueOnGreen);
+    pc.present();
+    EXPECT_EQ(host.screen.rowText(0), std::string(80, ' '));
+    EXPECT_EQ(host.screen.at(0, 0).background, 2);
+}
+
+TEST(Renderer, StartOnTheLastRowScrollsTheTerminalsRowsUp) {
+    RenderedHost host(with(ColourMode::Sixteen), {25, 80}, 24, 0);
+    for (int r = 0; r < 24; ++r) host.screen.feed("line " + std::to_string(r) + "\r\n");
+    host.screen.feed("$ rootfind");
+    Pc pc(host);
+    pc.scrollUp(1, 0x07, kWindow);
+    pc.setCursorPosition(23, 0);
+    pc.present();
+    EXPECT_EQ(host.screen.rowText(0).substr(0, 6), "line 1");
+    EXPECT_EQ(host.screen.rowText(22).substr(0, 7), "line 23");
+    EXPECT_EQ(host.screen.rowText(23), std::string(80, ' '));
+    EXPECT_EQ(host.screen.rowText(24).substr(0, 10), "$ rootfind");
+}
+
+TEST(Renderer, SmallerTerminalFollowsTheCursor) {
+    RenderedHost host(with(ColourMode::Sixteen), {24, 80});
+    Pc pc(host);
+    clearScreen(pc, kBlueOnGreen);
+    write(pc, 9, 19, "Enter a value for a = ", kBlueOnGreen);
+    pc.setCursorPosition(9, 41);
+    pc.present();
+    EXPECT_EQ(host.renderer.viewportTop(), 0U);
+    write(pc, 24, 19, "Would you like to go again (y/n) ? ", kBlueOnGreen);
+    pc.setCursorPosition(24, 54);
+    pc.setCursorShape(kNormal);
+    pc.present();
+    EXPECT_EQ(host.renderer.viewportTop(), 1U);
+    EXPECT_EQ(host.screen.rowText(23).substr(19, 35), "Would you like to go again (y/n) ? ");
+    EXPECT_EQ(host.screen.cursorRow(), 23U);
+    EXPECT_EQ(host.difference(pc.display()), "");
+}
+
+TEST(Renderer, RestoreLeavesTheTerminalsOwnModesAndTheCursorAtThePagesCursor) {
+    RenderedHost host(with(ColourMode::Sixteen), {25, 80});
+    Pc pc(host);
+    clearScreen(pc, kBlueOnGreen);
+    pc.scrollUp(1, kBlueOnGreen, kWindow);
+    pc.setCursorShape(kInsert);
+    pc.setCursorPosition(12, 5);
+    pc.present();
+    pc.setCursorShape(kHidden);
+    pc.setCursorPosition(23, 0);
+    pc.present();
+    const std::string restore = host.renderer.restoreSequence();
+    host.screen.feed(restore);
+    EXPECT_TRUE(host.screen.cursorVisible());
+    EXPECT_EQ(host.screen.cursorRow(), 23U);
+    EXPECT_EQ(host.screen.cursorColumn(), 0U);
+    EXPECT_NE(restore.find("\x1b[r"), std::string::npos) << "scrolling region reset";
+    EXPECT_NE(restore.find("\x1b[0 q"), std::string::npos) << "cursor shape reset";
+    host.screen.feed("z");
+    EXPECT_EQ(host.screen.at(23, 0).foreground, -1);
+    EXPECT_EQ(host.screen.at(23, 0).background, -1);
+}
+
+TEST(Renderer, BellReachesTheTerminal) {
+    RenderedHost host(with(ColourMode::Sixteen), {25, 80});
+    Pc pc(host);
+    pc.directConsoleOutput(0x07);
+    host.renderer.bell();
+    pc.present();
+    EXPECT_EQ(host.screen.bells(), 1);
+}
+
+}  // namespace
+}  // namespace rootfind::platform::terminal

@@ -118,6 +118,45 @@ void PowerBare(benchmark::State& state) {
         return r;
     });
 }
+// The instruction alone with its operands already in registers: a chain of dependent
+// instructions, so this is the latency, with no memory traffic at all (fldt/fstpt of the 80-bit
+// format cost more than the arithmetic on this machine class; every Unit operation pays them).
+template <typename Step>
+void runRegisters(benchmark::State& state, Step step) {
+    long double x = 1.0L;
+    const long double y = 1.0000001L;
+    benchmark::DoNotOptimize(x);
+    for (auto _ : state) x = step(x, y);
+    benchmark::DoNotOptimize(x);
+}
+void AddRegisters(benchmark::State& state) {
+    runRegisters(state, [](long double x, long double y) {
+        asm volatile("fadd %%st(1), %%st" : "+t"(x) : "u"(y));
+        return x;
+    });
+}
+void MultiplyRegisters(benchmark::State& state) {
+    runRegisters(state, [](long double x, long double y) {
+        asm volatile("fmul %%st(1), %%st" : "+t"(x) : "u"(y));
+        return x;
+    });
+}
+void DivideRegisters(benchmark::State& state) {
+    runRegisters(state, [](long double x, long double y) {
+        asm volatile("fdiv %%st(1), %%st" : "+t"(x) : "u"(y));
+        return x;
+    });
+}
+void SquareRootRegisters(benchmark::State& state) {
+    runRegisters(state, [](long double x, long double) {
+        asm volatile("fsqrt" : "+t"(x));
+        return x;
+    });
+}
+BENCHMARK(AddRegisters);
+BENCHMARK(MultiplyRegisters);
+BENCHMARK(DivideRegisters);
+BENCHMARK(SquareRootRegisters);
 BENCHMARK(AddBare);
 BENCHMARK(MultiplyBare);
 BENCHMARK(DivideBare);

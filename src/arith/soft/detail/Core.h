@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "arith/Extended.h"
+#include "arith/Unit.h"
 #include "arith/soft/Context.h"
 
 #if !defined(__SIZEOF_INT128__)
@@ -96,12 +97,39 @@ constexpr std::uint64_t low(Uint128 value) { return static_cast<std::uint64_t>(v
 // it. Raises precision when bits are lost, underflow when the result is tiny after rounding and
 // inexact, overflow (with precision) beyond the range; the responses are the masked ones
 // (denormals, and infinity or the largest finite value by the rounding direction).
-Extended roundPack(Context& context, bool sign, std::int32_t exponent, std::uint64_t significand,
-                   std::uint64_t extra, Precision precision);
+Extended roundPackGeneral(Context& context, bool sign, std::int32_t exponent, std::uint64_t significand,
+                          std::uint64_t extra, Precision precision);
+
+// roundPackGeneral, with the common case inline: full precision, to nearest, far from the ends
+// of the exponent range.
+inline Extended roundPack(Context& context, bool sign, std::int32_t exponent, std::uint64_t significand,
+                          std::uint64_t extra, Precision precision) {
+    if (precision != Precision::Bits64 || context.rounding() != Rounding::NearestEven || exponent <= 0 ||
+        exponent >= 0x7FFE) {
+        return roundPackGeneral(context, sign, exponent, significand, extra, precision);
+    }
+    if (extra != 0) {
+        context.raise(flag::kPrecision);
+        constexpr std::uint64_t kHalf = 0x8000000000000000ULL;
+        if (extra > kHalf || (extra == kHalf && (significand & 1U) != 0)) {
+            if (++significand == 0) {
+                significand = kIntegerBit;
+                ++exponent;
+            }
+        }
+    }
+    return pack(sign, static_cast<std::uint32_t>(exponent), significand);
+}
 
 // The same for a 128-bit magnitude that need not be normalized (zero gives +0 unless the rounding
 // goes down, for the sum of exact opposites): value = magnitude * 2^(exponent - kBias - 127).
-Extended normalizeRoundPack(Context& context, bool sign, std::int32_t exponent, Uint128 magnitude,
-                            Precision precision);
+inline Extended normalizeRoundPack(Context& context, bool sign, std::int32_t exponent, Uint128 magnitude,
+                                   Precision precision) {
+    if (magnitude == 0) return pack(context.rounding() == Rounding::Down, 0, 0);
+    const int shift = countLeadingZeros(magnitude);
+    magnitude <<= shift;
+    // With bit 127 set, magnitude is significand:extra at exponent - shift.
+    return roundPack(context, sign, exponent - shift, high(magnitude), low(magnitude), precision);
+}
 
 }  // namespace rootfind::arith::soft::detail

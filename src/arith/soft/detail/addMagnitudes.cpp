@@ -31,20 +31,24 @@ Extended addOrSubtract(Context& context, Extended left, Extended right, bool sub
                          precision);
     }
 
-    Unpacked a = unpack(left);
-    Unpacked b = unpack(right);
-    a.sign = signLeft;
-    b.sign = signRight;
-    if (a.exponent < b.exponent || (a.exponent == b.exponent && a.significand < b.significand)) {
-        const Unpacked larger = b;
-        b = a;
-        a = larger;
-    }
+    // Larger magnitude first; selects rather than branches, since the order and the signs are
+    // as good as random.
+    const Unpacked l = unpack(left);
+    const Unpacked r = unpack(right);
+    const Uint128 keyLeft = join(static_cast<std::uint64_t>(l.exponent + 64), l.significand);
+    const Uint128 keyRight = join(static_cast<std::uint64_t>(r.exponent + 64), r.significand);
+    const bool leftLarger = keyLeft >= keyRight;
+    const std::int32_t exponent = leftLarger ? l.exponent : r.exponent;
+    const std::uint64_t larger = leftLarger ? l.significand : r.significand;
+    const std::uint64_t smaller = leftLarger ? r.significand : l.significand;
+    const auto distance = static_cast<std::uint32_t>(leftLarger ? l.exponent - r.exponent : r.exponent - l.exponent);
+    const bool sign = leftLarger ? signLeft : signRight;
+
     // Both magnitudes with one spare bit on top for the carry of a sum; the smaller one jammed.
-    const Uint128 big = join(a.significand, 0) >> 1;
-    const Uint128 small = shiftRightJam(join(b.significand, 0) >> 1, static_cast<std::uint32_t>(a.exponent - b.exponent));
-    const Uint128 magnitude = a.sign == b.sign ? big + small : big - small;
-    return normalizeRoundPack(context, a.sign, a.exponent + 1, magnitude, precision);
+    const Uint128 big = join(larger, 0) >> 1;
+    const Uint128 small = shiftRightJam(join(smaller, 0) >> 1, distance);
+    const Uint128 magnitude = signLeft == signRight ? big + small : big - small;
+    return normalizeRoundPack(context, sign, exponent + 1, magnitude, precision);
 }
 
 }  // namespace rootfind::arith::soft::detail

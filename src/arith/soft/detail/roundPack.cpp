@@ -34,8 +34,8 @@ constexpr bool roundsUp(Rounding rounding, bool sign, Uint128 value, Uint128 mas
 
 }  // namespace
 
-Extended roundPack(Context& context, bool sign, std::int32_t exponent, std::uint64_t significand,
-                   std::uint64_t extra, Precision precision) {
+Extended roundPackGeneral(Context& context, bool sign, std::int32_t exponent, std::uint64_t significand,
+                          std::uint64_t extra, Precision precision) {
     const Rounding rounding = context.rounding();
     const Uint128 mask = roundMask(precision);
     const Uint128 unit = mask + 1;
@@ -76,15 +76,6 @@ Extended roundPack(Context& context, bool sign, std::int32_t exponent, std::uint
         }
     }
     return pack(sign, static_cast<std::uint32_t>(exponent), high(value));
-}
-
-Extended normalizeRoundPack(Context& context, bool sign, std::int32_t exponent, Uint128 magnitude,
-                            Precision precision) {
-    if (magnitude == 0) return zero(context.rounding() == Rounding::Down);
-    const int shift = countLeadingZeros(magnitude);
-    magnitude <<= shift;
-    // magnitude * 2^(exponent - kBias - 127) with bit 127 set is significand:extra at exponent - shift.
-    return roundPack(context, sign, exponent - shift, high(magnitude), low(magnitude), precision);
 }
 
 }  // namespace rootfind::arith::soft::detail

@@ -24,7 +24,57 @@ std::int32_t integerItem(arith::Unit& unit, const NumberScan& number, bool sixte
     return static_cast<std::int32_t>(value);
 }
 
+PendingValue checkItem(arith::Unit& unit, lifetime::TextStore& texts, std::span<const std::uint8_t> line,
+                       std::size_t& position, ItemType type) {
+    if (type == ItemType::Text) {
+        const TextScan scan = scanText(line, position);
+        position = scan.end;
+        return lifetime::Text(texts, line.subspan(scan.first, scan.length));
+    }
+    const NumberTextScan scan = scanNumber(line, position);
+    position = scan.end;
+    const NumberScan number = convertNumber(unit, scan.number);
+    checkSuffix(number);
+    switch (type) {
+        case ItemType::Integer:
+            return static_cast<std::int16_t>(integerItem(unit, number, true));
+        case ItemType::Long:
+            return integerItem(unit, number, false);
+        case ItemType::Double:
+            if (number.tooLarge) raiseError(error::kOverflow);
+            return number.doubleBits;
+        case ItemType::Single:
+        case ItemType::Text:
+            break;
+    }
+    return toSingle(unit, number);
+}
+
 }  // namespace
+
+LineCheck checkLine(arith::Unit& unit, lifetime::TextStore& texts, std::span<const std::uint8_t> line, ItemList items,
+                    PendingValues& values) {
+    values.clear();
+    const std::size_t count = items.itemCount();
+    std::size_t position = 0;
+    try {
+        for (std::size_t item = 0; item < count; ++item) {
+            values.add(checkItem(unit, texts, line, position, items.itemType(item)));
+            while (position < line.size() && isItemBlank(line[position])) ++position;
+            // After the last item only the end of the line; before it, a comma.
+            const bool last = item + 1 == count;
+            if (last ? position != line.size() : (position == line.size() || line[position] != ',')) {
+                values.clear();
+                return {};
+            }
+            ++position;
+        }
+    } catch (const RunError& raised) {
+        values.clear();
+        return {false, raised.code};
+    }
+    return {true, std::nullopt};
+}
 
 PendingValue PendingValues::take() { return std::move(values_.at(next_++)); }
 
@@ -36,11 +86,11 @@ void InputStatement::inputBegin(std::string_view prompt, ItemList items) {
         const LineBuffer line = reader_.readLine();
         if (!items.keepLine()) endInputLine();
 
-        const std::optional<Rejection> rejection = check(line, items);
-        if (!rejection) return;
-        if (rejection->error) {
+        const LineCheck checked = checkLine(rt_.unit, rt_.texts, line.text(), items, pending_);
+        if (checked.accepted) return;
+        if (checked.error) {
             console.endLine();
-            console.putText(lifetime::messageText(*rejection->error));
+            console.putText(lifetime::messageText(*checked.error));
         }
         redoFromStart();
     }
@@ -59,55 +109,6 @@ void InputStatement::redoFromStart() {
     console.endLine();
     console.putText(lifetime::messageText(lifetime::message::kRedoFromStart));
     console.endLine();
-}
-
-std::optional<InputStatement::Rejection> InputStatement::check(const LineBuffer& line, ItemList items) {
-    pending_.clear();
-    const std::span<const std::uint8_t> text = line.text();
-    const std::size_t count = items.itemCount();
-    std::size_t position = 0;
-    try {
-        for (std::size_t item = 0; item < count; ++item) {
-            pending_.add(checkItem(text, position, items.itemType(item)));
-            while (position < text.size() && isItemBlank(text[position])) ++position;
-            const bool last = item + 1 == count;
-            if (last ? position != text.size() : (position == text.size() || text[position] != ',')) {
-                pending_.clear();
-                return Rejection{};
-            }
-            ++position;
-        }
-    } catch (const RunError& raised) {
-        // The trap: while the line is checked an error asks again instead of ending the run.
-        pending_.clear();
-        return Rejection{raised.code};
-    }
-    return std::nullopt;
-}
-
-PendingValue InputStatement::checkItem(std::span<const std::uint8_t> line, std::size_t& position, ItemType type) {
-    if (type == ItemType::Text) {
-        const TextScan scan = scanText(line, position);
-        position = scan.end;
-        return lifetime::Text(rt_.texts, line.subspan(scan.first, scan.length));
-    }
-    const NumberTextScan scan = scanNumber(line, position);
-    position = scan.end;
-    const NumberScan number = convertNumber(rt_.unit, scan.number);
-    checkSuffix(number);
-    switch (type) {
-        case ItemType::Integer:
-            return static_cast<std::int16_t>(integerItem(rt_.unit, number, true));
-        case ItemType::Long:
-            return integerItem(rt_.unit, number, false);
-        case ItemType::Double:
-            if (number.tooLarge) raiseError(error::kOverflow);
-            return number.doubleBits;
-        case ItemType::Single:
-        case ItemType::Text:
-            break;
-    }
-    return toSingle(rt_.unit, number);
 }
 
 void InputStatement::assignSingle(arith::Single& target) { target = std::get<arith::Single>(pending_.take()); }

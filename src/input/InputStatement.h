@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -39,6 +40,17 @@ private:
     std::size_t next_ = 0;
 };
 
+// The check of one typed line against the item list. Accepted: the values are in `values`,
+// one per item. Rejected: `values` is empty (every text made for the line released), with the
+// error code when an item raised an error while it was scanned or converted (the trap: such
+// an error does not end the run, the statement asks again).
+struct LineCheck {
+    bool accepted = false;
+    std::optional<std::uint16_t> error;
+};
+LineCheck checkLine(arith::Unit& unit, lifetime::TextStore& texts, std::span<const std::uint8_t> line, ItemList items,
+                    PendingValues& values);
+
 class InputStatement {
 public:
     explicit InputStatement(lifetime::RunTime& rt) : rt_(rt), reader_(rt) {}
@@ -57,13 +69,6 @@ public:
     const LineReader& lineReader() const { return reader_; }
 
 private:
-    // The check of a typed line; nullopt when the items do not fit the list, the error code
-    // when one of them raised an error, else the line's values in pending_.
-    struct Rejection {
-        std::optional<std::uint16_t> error;
-    };
-    std::optional<Rejection> check(const LineBuffer& line, ItemList items);
-    PendingValue checkItem(std::span<const std::uint8_t> line, std::size_t& position, ItemType type);
     void endInputLine();
     void redoFromStart();
 

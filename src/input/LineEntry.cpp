@@ -99,7 +99,7 @@ LineBuffer LineReader::readLine() {
     const bool echo = !(fromInput && rt_.errors.outputRedirected);
 
     counters_ = {};
-    EditorState state;
+    EditorState& state = state_;
     beginEntry(state);
     EntryOutput output(console);
     EntryDisplay display(console, counters_);

@@ -31,6 +31,8 @@ public:
     LineBuffer readLine();
 
     const EntryCounters& lastEntry() const { return counters_; }
+    // The editor's state of the entry in progress (or the last one), for observers.
+    const EditorState& state() const { return state_; }
 
 private:
     // The next byte of redirected standard input; nullopt at its end.
@@ -38,6 +40,7 @@ private:
 
     lifetime::RunTime& rt_;
     EntryCounters counters_{};
+    EditorState state_{};
     // A line feed right after a carriage return belongs to a CR LF line end.
     bool afterCarriageReturn_ = false;
 };

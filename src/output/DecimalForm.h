@@ -36,9 +36,11 @@ struct DecimalForm {
 // The value's 16 significant digits, f rounded at the 16th place where a remainder below
 // 0.50018 of a unit is dropped (so an exact half rounds down), trailing zeros removed. Works in
 // Extended on the unit's backend, with the control word's high byte at 13h (64-bit precision,
-// round to nearest) for the length of the call; the whole previous word is restored. Raises
-// nothing. +0 and -0 give the form of zero; an infinity gives "1#INF", the negative quiet NaN
-// with an empty payload "1#IND" and any other NaN "1#NAN", each with the point after the "1".
+// round to nearest) for the length of the call; the whole previous word is restored. The low
+// byte stays the caller's: with the precision exception masked, as in the system's word 1332h,
+// nothing is raised. +0 and -0 give the form of zero; an infinity gives "1#INF", the negative
+// quiet NaN with an empty payload "1#IND" and any other NaN "1#NAN", each with the point after
+// the "1".
 DecimalForm toDecimalForm(arith::Unit& unit, arith::Single value);
 
 // The form rounded half away from zero to keep significant digits, decided by the first

@@ -24,7 +24,7 @@ struct PrintItem {
 
 class Printer {
 public:
-    // Items longer than this always start a line of their own (unless the line is empty).
+    // Items of this length or more always start a new line (unless nothing stands on this one).
     static constexpr std::size_t kLongItem = 256;
 
     Printer(screen::Console& console, arith::Unit& unit);

@@ -20,6 +20,7 @@ struct ValueCheck {
     Verdict text = Verdict::Same;
     Verdict field = Verdict::Same;
     Verdict form = Verdict::Same;
+    DecimalForm found;  // the 16-digit form the unit gave
 };
 
 inline ExactDigits digitsOf(const DecimalForm& form) {
@@ -45,9 +46,9 @@ inline ValueCheck checkValue(arith::Unit& unit, arith::Single value, const Exact
     constexpr FieldSpec kTwoDigits{FieldKind::Numeric, 2, 0, 0, 0};
     ValueCheck check;
     if (numberToText(unit, value) != referenceNumberText(exact).view()) check.text = Verdict::Disagrees;
-    const DecimalForm form = toDecimalForm(unit, value);
-    if (formatField(form, kTwoDigits).view() != referenceTwoDigitField(exact).view()) check.field = Verdict::Disagrees;
-    const ExactDigits found = digitsOf(form);
+    check.found = toDecimalForm(unit, value);
+    if (formatField(check.found, kTwoDigits).view() != referenceTwoDigitField(exact).view()) check.field = Verdict::Disagrees;
+    const ExactDigits found = digitsOf(check.found);
     if (!(found == exact)) check.form = oneUnitApart(found, exact) ? Verdict::LastDigitDiffers : Verdict::Disagrees;
     return check;
 }

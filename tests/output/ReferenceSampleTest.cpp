@@ -80,8 +80,10 @@ TEST_P(ReferenceSample, RandomFiniteValuesMatchTheExactReference) {
         ASSERT_NE(check.form, Verdict::Disagrees) << describeCheck(unit, value, exact);
         if (check.form == Verdict::LastDigitDiffers) ++lastDigit;
     }
-    // The scaling is off by a unit of the 16th digit near one rounding boundary in a few hundred.
-    EXPECT_LT(lastDigit, 2000);
+    // The one-multiplication scaling misses the exact 16th digit by one unit for about one value
+    // in 12000 (the exhaustive run counts 352102 of 2^32); a scaling error a few times larger
+    // would show here.
+    EXPECT_LT(lastDigit, 50);
 }
 
 }  // namespace

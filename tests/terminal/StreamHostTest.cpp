@@ -1,0 +1,130 @@
+// The stream host for runs without a terminal: standard input read in blocks and given back
+// where it was not used, standard output buffered and flushed before every read and at the end.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/terminal/MakeHost.h"
+#include "platform/terminal/StreamHost.h"
+
+namespace rootfind::platform::terminal {
+namespace {
+
+// A pipe whose ends are closed with the fixture.
+struct Pipe {
+    int read = -1;
+    int write = -1;
+    Pipe() {
+        int fds[2];
+        if (::pipe(fds) == 0) {
+            read = fds[0];
+            write = fds[1];
+        }
+    }
+    ~Pipe() {
+        for (int fd : {read, write}) {
+            if (fd >= 0) ::close(fd);
+        }
+    }
+    std::string drain() const {
+        ::fcntl(read, F_SETFL, O_NONBLOCK);
+        std::string s;
+        char buf[256];
+        ssize_t n;
+        while ((n = ::read(read, buf, sizeof buf)) > 0) s.append(buf, static_cast<std::size_t>(n));
+        return s;
+    }
+};
+
+std::span<const std::uint8_t> bytes(std::string_view s) {
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+TEST(StreamHost, OutputIsFlushedBeforeEveryReadAndAtTheEnd) {
+    Pipe in, out;
+    ASSERT_EQ(::write(in.write, "1\r", 2), 2);
+    StreamHost host(StartState{}, in.read, out.write);
+    EXPECT_EQ(host.writeStandardOutput(bytes("Enter a value for a = ")), std::nullopt);
+    EXPECT_EQ(out.drain(), "") << "buffered";
+    EXPECT_EQ(host.readStandardInput().byte, '1');
+    EXPECT_EQ(out.drain(), "Enter a value for a = ");
+    (void)host.writeStandardOutput(bytes("X =  2 or  1 \r\n"));
+    host.finish();
+    EXPECT_EQ(out.drain(), "X =  2 or  1 \r\n");
+}
+
+TEST(StreamHost, EndOfInputAndNoInputAtAll) {
+    Pipe in, out;
+    ::close(in.write);
+    in.write = -1;
+    StreamHost host(StartState{}, in.read, out.write);
+    EXPECT_EQ(host.readStandardInput().status, ReadResult::Status::End);
+    StreamHost none(StartState{}, -1, out.write);
+    EXPECT_EQ(none.readStandardInput().status, ReadResult::Status::End);
+}
+
+TEST(StreamHost, UnreadRestOfASeekableInputIsGivenBack) {
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    const int fd = ::fileno(file);
+    ASSERT_EQ(::write(fd, "1\r-3\r2\rn\rrest of the input\n", 27), 27);
+    ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+    Pipe out;
+    {
+        StreamHost host(StartState{}, fd, out.write);
+        for (int i = 0; i < 9; ++i) (void)host.readStandardInput();  // up to "n\r"
+    }
+    EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 9);
+    std::fclose(file);
+}
+
+TEST(StreamHost, WriteToAClosedPipeIsAFaultNotTheEndOfTheProcess) {
+    Pipe out;
+    ::close(out.read);
+    out.read = -1;
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &previous);
+    StreamHost host(StartState{}, -1, out.write);
+    const std::string block(5000, 'x');
+    EXPECT_NE(host.writeStandardOutput(bytes(block)), std::nullopt);
+    ::sigaction(SIGPIPE, &previous, nullptr);
+}
+
+TEST(StreamHost, NoKeyboardAWaitForAKeyNeverHangs) {
+    StreamHost host(StartState{}, -1, -1);
+    EXPECT_FALSE(host.keyWaiting());
+    EXPECT_EQ(host.readKey(), (KeyCode{0x0D, 0x1C}));
+    EXPECT_FALSE(host.isConsole(Handle::StandardInput));
+    EXPECT_FALSE(host.isConsole(Handle::StandardOutput));
+}
+
+// makeHost in a child with pipes for standard input and output and no controlling terminal,
+// as in CI: the stream host.
+TEST(MakeHost, NoTerminalAtAllGivesTheStreamHost) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setsid();
+        int fds[2];
+        if (::pipe(fds) != 0) ::_exit(2);
+        ::dup2(fds[0], STDIN_FILENO);
+        ::dup2(fds[1], STDOUT_FILENO);
+        const auto host = makeHost();
+        ::_exit(dynamic_cast<StreamHost*>(host.get()) != nullptr ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace rootfind::platform::terminal

@@ -1,0 +1,264 @@
+// The terminal host over a scripted terminal: the start questions and their answers, raw mode
+// and its restoration, keys, Ctrl-Break from SIGINT, resizes, and a terminal that goes away.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <stdexcept>
+#include <string>
+
+#include "platform/Pc.h"
+#include "platform/terminal/TerminalHost.h"
+
+namespace rootfind::platform::terminal {
+namespace {
+
+struct WaitedForever : std::runtime_error {
+    WaitedForever() : std::runtime_error("the host waited with nothing to come") {}
+};
+struct Gone : std::runtime_error {
+    Gone() : std::runtime_error("terminal gone") {}
+};
+
+// A terminal whose input is a script of chunks, each arriving at the next wait.
+class ScriptedTty : public Tty {
+public:
+    static termios cooked() {
+        termios mode{};
+        mode.c_lflag = ICANON | ECHO | ISIG | IEXTEN;
+        mode.c_iflag = ICRNL | IXON;
+        return mode;
+    }
+
+    struct State {
+        std::string written;
+        std::deque<std::string> chunks;
+        std::string available;
+        std::string answer = "\x1b[10;1R\x1b[?62;22c";  // to the start questions
+        termios mode = cooked();
+        int modeChanges = 0;
+        SignalEvents signals;
+        bool signalPending = false;
+        TerminalSize size{25, 80};
+        bool closed = false;
+    };
+
+    explicit ScriptedTty(State& state) : s_(state) {}
+
+    bool getMode(termios& mode) override {
+        mode = s_.mode;
+        return true;
+    }
+    bool setMode(const termios& mode) override {
+        s_.mode = mode;
+        ++s_.modeChanges;
+        return true;
+    }
+    std::optional<std::size_t> read(std::span<std::uint8_t> buffer) override {
+        if (s_.closed && s_.available.empty()) return std::nullopt;
+        const std::size_t n = std::min(buffer.size(), s_.available.size());
+        std::copy_n(s_.available.begin(), n, buffer.begin());
+        s_.available.erase(0, n);
+        return n;
+    }
+    bool write(std::string_view bytes) override {
+        s_.written += bytes;
+        if (bytes.find("\x1b[c") != std::string_view::npos) s_.chunks.push_front(s_.answer);
+        return true;
+    }
+    Wait wait(std::optional<std::chrono::milliseconds> timeout) override {
+        if (s_.signalPending) return Wait::Signal;
+        if (!s_.available.empty()) return Wait::Input;
+        if (!s_.chunks.empty()) {
+            s_.available = s_.chunks.front();
+            s_.chunks.pop_front();
+            if (!s_.available.empty()) return Wait::Input;
+            return Wait::Timeout;  // an empty chunk: a pause in the typing
+        }
+        if (s_.closed) return Wait::Closed;
+        if (!timeout) throw WaitedForever{};
+        return Wait::Timeout;
+    }
+    std::optional<TerminalSize> size() override { return s_.size; }
+    SignalEvents takeSignalEvents() override {
+        s_.signalPending = false;
+        return std::exchange(s_.signals, SignalEvents{});
+    }
+
+private:
+    State& s_;
+};
+
+class TerminalHostTest : public ::testing::Test {
+protected:
+    std::unique_ptr<TerminalHost> start() {
+        TerminalSetup setup;
+        setup.handleSignals = false;
+        setup.onTerminalGone = [] { throw Gone{}; };
+        auto host = std::make_unique<TerminalHost>(std::make_unique<ScriptedTty>(tty), setup);
+        tty.written.clear();
+        return host;
+    }
+    void type(std::string bytes) { tty.chunks.push_back(std::move(bytes)); }
+
+    ScriptedTty::State tty;
+};
+
+TEST_F(TerminalHostTest, StartStateComesFromTheCursorAnswer) {
+    tty.answer = "\x1b[12;5R\x1b[?1u\x1b[?2026;2$y\x1b[?62;22c";
+    auto host = start();
+    EXPECT_EQ(host->startState().video.cursorRow, 11);
+    EXPECT_EQ(host->startState().video.cursorColumn, 4);
+    EXPECT_TRUE(host->startState().breakChecking) << "the terminal's mode had signals on";
+    EXPECT_FALSE(host->keyWaiting()) << "answers are never keys";
+}
+
+TEST_F(TerminalHostTest, KeysTypedBeforeTheAnswersAreKept) {
+    tty.answer = "ab\x1b[3;1R\x1b[?62c";
+    auto host = start();
+    EXPECT_EQ(host->readKey(), (KeyCode{'a', 0x1E}));
+    EXPECT_EQ(host->readKey(), (KeyCode{'b', 0x30}));
+}
+
+TEST_F(TerminalHostTest, ATerminalThatNeverAnswersStartsAtTheBottomRow) {
+    tty.answer = "";
+    auto host = start();
+    EXPECT_EQ(host->startState().video.cursorRow, 24);
+    EXPECT_EQ(host->startState().video.cursorColumn, 0);
+}
+
+TEST_F(TerminalHostTest, RawModeForTheRunTheModeAsFoundAtTheEnd) {
+    const termios found = tty.mode;
+    auto host = start();
+    EXPECT_EQ(tty.mode.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0U);
+    EXPECT_EQ(tty.mode.c_iflag & (ICRNL | IXON), 0U);
+    host->finish();
+    EXPECT_EQ(tty.mode.c_lflag, found.c_lflag);
+    EXPECT_EQ(tty.mode.c_iflag, found.c_iflag);
+}
+
+TEST_F(TerminalHostTest, BreakCheckingIsTheTerminalsMode) {
+    auto host = start();
+    host->setBreakChecking(true);
+    EXPECT_NE(tty.mode.c_lflag & ISIG, 0U);
+    host->setBreakChecking(false);
+    EXPECT_EQ(tty.mode.c_lflag & ISIG, 0U);
+    EXPECT_FALSE(host->breakChecking());
+}
+
+TEST_F(TerminalHostTest, KittyProtocolSwitchedOnWhenAnsweredAndOffAtTheEnd) {
+    tty.answer = "\x1b[1;1R\x1b[?0u\x1b[?62c";
+    TerminalSetup setup;
+    setup.handleSignals = false;
+    TerminalHost host(std::make_unique<ScriptedTty>(tty), setup);
+    EXPECT_NE(tty.written.find("\x1b[>1u"), std::string::npos);
+    EXPECT_NE(tty.written.find("\x1b[?2004h"), std::string::npos) << "bracketed paste";
+    host.finish();
+    EXPECT_NE(tty.written.find("\x1b[<u"), std::string::npos);
+    EXPECT_NE(tty.written.find("\x1b[?2004l"), std::string::npos);
+}
+
+TEST_F(TerminalHostTest, PageIsShownWhenTheProgramWaitsAndNotBefore) {
+    auto host = start();
+    Pc pc(*host);
+    pc.display().at(0, 0) = Cell{'Q', 0x21};
+    pc.present();
+    EXPECT_EQ(tty.written, "") << "present only takes note";
+    type("x");
+    (void)pc.readKey();
+    EXPECT_NE(tty.written.find('Q'), std::string::npos);
+}
+
+TEST_F(TerminalHostTest, CursorHiddenWhileAKeyIsProcessedNeverReachesTheTerminal) {
+    auto host = start();
+    Pc pc(*host);
+    pc.setCursorShape(CursorShape{7, 7});
+    type("a");
+    (void)pc.readKey();
+    tty.written.clear();
+    pc.setCursorShape(CursorShape{0x20, 0});
+    (void)pc.keyWaiting();
+    pc.display().at(9, 0) = Cell{'a', 0x07};
+    pc.setCursorPosition(9, 1);
+    pc.setCursorShape(CursorShape{7, 7});
+    type("b");
+    (void)pc.readKey();
+    EXPECT_EQ(tty.written.find("\x1b[?25"), std::string::npos) << tty.written;
+}
+
+TEST_F(TerminalHostTest, LoneEscapeIsTheEscKeyWhenNothingFollows) {
+    auto host = start();
+    type("\x1b");
+    EXPECT_EQ(host->readKey(), (KeyCode{0x1B, 0x01}));
+    type("\x1b[D");
+    EXPECT_EQ(host->readKey(), (KeyCode{0x00, 0x4B}));
+}
+
+TEST_F(TerminalHostTest, InterruptFromOutsideIsCtrlBreak) {
+    auto host = start();
+    tty.signals.interrupts = 1;
+    tty.signalPending = true;
+    EXPECT_EQ(host->readKey(), (KeyCode{0, 0}));
+}
+
+TEST_F(TerminalHostTest, FlushDropsTypedKeysAndPendingBreaks) {
+    auto host = start();
+    tty.available = "abc";
+    tty.signals.interrupts = 1;
+    tty.signalPending = true;
+    EXPECT_TRUE(host->keyWaiting());
+    host->flushKeys();
+    EXPECT_FALSE(host->keyWaiting());
+}
+
+TEST_F(TerminalHostTest, ResizeRedrawsAtOnce) {
+    auto host = start();
+    Pc pc(*host);
+    pc.scrollUp(0, 0x21, Region{0, 0, 23, 79});
+    pc.display().at(4, 9) = Cell{'W', 0x21};
+    pc.pause(std::chrono::milliseconds(0));
+    tty.written.clear();
+    tty.size = TerminalSize{24, 80};
+    tty.signals.resized = true;
+    tty.signalPending = true;
+    type("x");
+    (void)host->readKey();
+    EXPECT_NE(tty.written.find("\x1b[2J"), std::string::npos);
+    EXPECT_NE(tty.written.find('W'), std::string::npos);
+}
+
+TEST_F(TerminalHostTest, FinishShowsTheLastPageAndLeavesTheCursorAtThePagesCursor) {
+    auto host = start();
+    Pc pc(*host);
+    pc.display().at(23, 0) = Cell{'N', 0x21};
+    pc.setCursorPosition(23, 0);
+    pc.setCursorShape(CursorShape{0x20, 0});
+    pc.present();
+    host->finish();
+    EXPECT_NE(tty.written.find('N'), std::string::npos);
+    const std::string tail = tty.written.substr(tty.written.size() - 7);
+    EXPECT_EQ(tail, "\x1b[24;1H") << "cursor where the page's cursor is, last";
+    EXPECT_NE(tty.written.find("\x1b[?25h"), std::string::npos) << "cursor visible again";
+    const auto writtenBefore = tty.written.size();
+    host->finish();
+    EXPECT_EQ(tty.written.size(), writtenBefore) << "finish is idempotent";
+}
+
+TEST_F(TerminalHostTest, BellIsTheTerminalsBell) {
+    auto host = start();
+    host->bell();
+    type("x");
+    (void)host->readKey();
+    EXPECT_NE(tty.written.find('\a'), std::string::npos);
+}
+
+TEST_F(TerminalHostTest, TerminalThatGoesAwayPutsTheModeBack) {
+    const termios found = tty.mode;
+    auto host = start();
+    tty.closed = true;
+    EXPECT_THROW((void)host->readKey(), Gone);
+    EXPECT_EQ(tty.mode.c_lflag, found.c_lflag);
+}
+
+}  // namespace
+}  // namespace rootfind::platform::terminal

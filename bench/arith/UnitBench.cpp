@@ -10,6 +10,7 @@
 #include <random>
 
 #include "arith/Unit.h"
+#include "arith/soft/Soft.h"
 
 namespace rootfind::arith {
 namespace {
@@ -66,6 +67,25 @@ ROOTFIND_UNIT_BENCHMARKS(Divide, u.divide(a, b))
 ROOTFIND_UNIT_BENCHMARKS(SquareRoot, (static_cast<void>(b), u.squareRoot(a)))
 ROOTFIND_UNIT_BENCHMARKS(StoreSingle, (static_cast<void>(b), u.storeSingle(a)))
 ROOTFIND_UNIT_BENCHMARKS(Power, (static_cast<void>(b), u.power(a, Extended{0x8000000000000000ULL, 0x4000})))
+
+// The software model's functions called directly, without the unit around them (no backend
+// choice, no fatality test): what the model itself costs.
+template <typename Op>
+void runModel(benchmark::State& state, Op op) {
+    const Operands& o = operands();
+    soft::Context context{kSystemControlWord};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(op(context, o.left[i], o.right[i]));
+        i = (i + 1) % kOperands;
+    }
+}
+void AddModel(benchmark::State& state) { runModel(state, soft::extAdd); }
+void MultiplyModel(benchmark::State& state) { runModel(state, soft::extMultiply); }
+void DivideModel(benchmark::State& state) { runModel(state, soft::extDivide); }
+BENCHMARK(AddModel);
+BENCHMARK(MultiplyModel);
+BENCHMARK(DivideModel);
 
 #if defined(ROOTFIND_X87)
 static_assert(sizeof(long double) == 16, "the bare benchmarks use the x87 long double");

@@ -6,7 +6,26 @@ namespace rootfind::arith::soft {
 
 using namespace detail;
 
-Extended extDivide(Context& context, Extended dividend, Extended divisor) {
+namespace {
+
+// The quotient of two finite non-zero values with their integer bits set.
+Extended divideSignificands(Context& context, bool sign, Unpacked a, Unpacked b) {
+    // A quotient of 64 bits with its top bit set, then 64 more from the remainder, then a sticky
+    // bit. The quotient of two significands in [1, 2) lies in (1/2, 2).
+    const int atLeast1 = a.significand >= b.significand ? 1 : 0;
+    const std::int32_t exponent = a.exponent - b.exponent + kBias - 1 + atLeast1;
+    const Uint128 numerator = join(a.significand, 0) >> atLeast1;
+    const std::uint64_t quotient = static_cast<std::uint64_t>(numerator / b.significand);
+    const std::uint64_t remainder = static_cast<std::uint64_t>(numerator % b.significand);
+    const Uint128 next = join(remainder, 0);
+    std::uint64_t extra = static_cast<std::uint64_t>(next / b.significand);
+    if (next % b.significand != 0) extra |= 1;
+    return roundPack(context, sign, exponent, quotient, extra, context.precision());
+}
+
+// Zeros, denormals, infinities, NaNs and unsupported encodings, away from the common path (and its
+// register saves).
+[[gnu::noinline]] Extended extDivideSpecial(Context& context, Extended dividend, Extended divisor) {
     const Class classA = classify(dividend);
     const Class classB = classify(divisor);
     if (x87::anyUnsupported(classA, classB)) return x87::invalid(context);
@@ -26,22 +45,18 @@ Extended extDivide(Context& context, Extended dividend, Extended divisor) {
     }
     if (classB == Class::Infinity || classA == Class::Zero) return zero(sign);
 
-    const Unpacked a = unpack(dividend);
-    const Unpacked b = unpack(divisor);
-    std::int32_t exponent = a.exponent - b.exponent + kBias;
-    // A quotient of 64 bits with its top bit set, then 64 more from the remainder, then a sticky bit.
-    Uint128 numerator = join(a.significand, 0);
-    if (a.significand < b.significand) {
-        --exponent;
-    } else {
-        numerator >>= 1;
+    return divideSignificands(context, sign, unpack(dividend), unpack(divisor));
+}
+
+}  // namespace
+
+Extended extDivide(Context& context, Extended dividend, Extended divisor) {
+    if (bothNormal(dividend, divisor)) [[likely]] {
+        return divideSignificands(context, dividend.sign() != divisor.sign(),
+                                  {false, dividend.exponent(), dividend.significand},
+                                  {false, divisor.exponent(), divisor.significand});
     }
-    const std::uint64_t quotient = static_cast<std::uint64_t>(numerator / b.significand);
-    const std::uint64_t remainder = static_cast<std::uint64_t>(numerator % b.significand);
-    const Uint128 next = join(remainder, 0);
-    std::uint64_t extra = static_cast<std::uint64_t>(next / b.significand);
-    if (next % b.significand != 0) extra |= 1;
-    return roundPack(context, sign, exponent, quotient, extra, context.precision());
+    return extDivideSpecial(context, dividend, divisor);
 }
 
 }  // namespace rootfind::arith::soft

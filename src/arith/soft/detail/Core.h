@@ -47,6 +47,16 @@ constexpr Class classify(Extended value) {
     return (value.significand & kQuietBit) != 0 ? Class::QuietNaN : Class::SignalingNaN;
 }
 
+// Normal: the integer bit set and an exponent field neither 0 nor all ones. One test for the
+// common case, before the special cases are sorted out.
+constexpr bool isNormal(Extended value) {
+    return static_cast<std::uint16_t>(value.exponent() - 1U) < 0x7FFEU && (value.significand & kIntegerBit) != 0;
+}
+constexpr bool bothNormal(Extended a, Extended b) {
+    const bool exponents = (static_cast<std::uint16_t>(a.exponent() - 1U) < 0x7FFEU) & (static_cast<std::uint16_t>(b.exponent() - 1U) < 0x7FFEU);
+    return exponents & ((a.significand & b.significand & kIntegerBit) != 0);
+}
+
 constexpr bool isNaNClass(Class c) { return c == Class::QuietNaN || c == Class::SignalingNaN; }
 constexpr bool isFinite(Class c) { return c == Class::Zero || c == Class::Denormal || c == Class::Normal; }
 
@@ -108,15 +118,14 @@ inline Extended roundPack(Context& context, bool sign, std::int32_t exponent, st
         exponent >= 0x7FFE) {
         return roundPackGeneral(context, sign, exponent, significand, extra, precision);
     }
-    if (extra != 0) {
-        context.raise(flag::kPrecision);
-        constexpr std::uint64_t kHalf = 0x8000000000000000ULL;
-        if (extra > kHalf || (extra == kHalf && (significand & 1U) != 0)) {
-            if (++significand == 0) {
-                significand = kIntegerBit;
-                ++exponent;
-            }
-        }
+    // Without branches: whether a result is inexact, or rounds up, is as good as random.
+    constexpr std::uint64_t kHalf = 0x8000000000000000ULL;
+    context.raise(extra != 0 ? flag::kPrecision : 0);
+    const auto up = static_cast<std::uint64_t>((extra > kHalf) | ((extra == kHalf) & ((significand & 1U) != 0)));
+    significand += up;
+    if (significand == 0) [[unlikely]] {  // carried out of the significand
+        significand = kIntegerBit;
+        ++exponent;
     }
     return pack(sign, static_cast<std::uint32_t>(exponent), significand);
 }

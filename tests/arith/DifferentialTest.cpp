@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <random>
 #include <sstream>
@@ -247,6 +248,74 @@ TEST_F(Differential, Conversions) {
         text << a;
         input = text.str();
         return [a](Unit& u, std::ostream& out) { out << std::hex << u.storeDouble(a); };
+    });
+}
+
+// The transcendental primitives are not bit-identical by design (the coprocessor's are off by one
+// unit in about 3% of cases, the model's almost never): finite results may differ by one unit,
+// and then the precision flag is the only flag that may differ. Everything else must agree.
+class PrimitivesDifferential : public Differential {
+protected:
+    template <typename Case>
+    void compareFaithfully(const char* name, std::uint64_t seed, Case makeCase) {
+        Unit software(Backend::Software);
+        Unit coprocessor(Backend::Coprocessor);
+        Operands operands(seed);
+        long differences = 0;
+        long offByOne = 0;
+        for (long i = 0; i < kCasesPerOperation; ++i) {
+            const ControlWord word = 0x037F;
+            std::string input;
+            Extended expected{};
+            Extended actual{};
+            const auto run = makeCase(operands, input);
+            const Outcome expectedOutcome = outcome(coprocessor, word, [&](Unit& u, std::ostream& out) { out << (expected = run(u)); });
+            const Outcome actualOutcome = outcome(software, word, [&](Unit& u, std::ostream& out) { out << (actual = run(u)); });
+            if (expectedOutcome == actualOutcome) continue;
+            const bool finite = expected.exponent() != 0x7FFF && actual.exponent() != 0x7FFF && expected.sign() == actual.sign();
+            const bool neighbours = finite && expected.exponent() == actual.exponent() &&
+                                    (expected.significand - actual.significand + 1) <= 2;
+            if (neighbours && expectedOutcome.flags == actualOutcome.flags) {
+                ++offByOne;
+                continue;
+            }
+            if (++differences <= 8) {
+                ADD_FAILURE() << name << " " << input << ": coprocessor " << expectedOutcome.result << " flags "
+                              << test::hexFlags(expectedOutcome.flags) << ", software " << actualOutcome.result << " flags "
+                              << test::hexFlags(actualOutcome.flags);
+            }
+        }
+        EXPECT_EQ(differences, 0) << name << " over " << kCasesPerOperation << " cases";
+        RecordProperty(std::string(name) + "_off_by_one", std::to_string(offByOne));
+        std::printf("%s: %ld of %ld one unit apart\n", name, offByOne, kCasesPerOperation);
+    }
+};
+
+TEST_F(PrimitivesDifferential, YLog2X) {
+    compareFaithfully("fyl2x", 13, [](Operands& o, std::string& input) {
+        // Mostly positive x in range, then anything.
+        Extended x = o.next();
+        const Extended y = o.bits() % 4 == 0 ? o.next() : Extended{o.bits() | 0x8000000000000000ULL, static_cast<std::uint16_t>(0x3FFF + o.bits() % 16 - 8)};
+        if (o.bits() % 4 != 0) x.signExponent &= 0x7FFF;
+        std::ostringstream text;
+        text << y << " * log2 " << x;
+        input = text.str();
+        return [x, y](Unit& u) { return u.yLog2X(y, x); };
+    });
+}
+
+TEST_F(PrimitivesDifferential, Exp2Minus1) {
+    compareFaithfully("f2xm1", 14, [](Operands& o, std::string& input) {
+        // Within -1..1 (the coprocessor's results outside are undefined), every class otherwise.
+        Extended x = o.next();
+        const int exponent = static_cast<int>(x.exponent());
+        if ((exponent >= 0x3FFF && !(exponent == 0x3FFF && x.significand == 0x8000000000000000ULL)) && exponent != 0x7FFF) {
+            x.signExponent = static_cast<std::uint16_t>((x.signExponent & 0x8000) | (0x3FFE - o.bits() % 80));
+        }
+        std::ostringstream text;
+        text << x;
+        input = text.str();
+        return [x](Unit& u) { return u.exp2Minus1(x); };
     });
 }
 

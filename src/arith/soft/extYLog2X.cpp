@@ -74,9 +74,10 @@ Extended extYLog2X(Context& context, Extended y, Extended x) {
     const Class classX = classify(x);
     if (x87::anyUnsupported(classX, classY)) return x87::invalid(context);
     if (isNaNClass(classX) || isNaNClass(classY)) return x87::propagateNaN(context, x, y);
+    // A negative x is invalid before the denormal flag is looked at.
+    if (x.sign() && classX != Class::Zero) return x87::invalid(context);
     x87::noteDenormals(context, classX, classY);
 
-    if (x.sign() && classX != Class::Zero) return x87::invalid(context);
     if (classX == Class::Zero) {
         if (classY == Class::Zero) return x87::invalid(context);
         if (classY != Class::Infinity) context.raise(flag::kZeroDivide);
@@ -100,7 +101,9 @@ Extended extYLog2X(Context& context, Extended y, Extended x) {
     const Wide factor = Wide::fromMagnitude(b.sign, b.exponent - kBias, join(b.significand, 0));
     const Wide product = multiply(factor, logarithm);
     if (a.significand == kIntegerBit) {
-        // A power of two: y times an integer, the only case with an exact result.
+        // A power of two: y times an integer, the only case with an exact result. The x87 raises
+        // the precision flag all the same.
+        context.raise(flag::kPrecision);
         return roundPack(context, product.sign, product.exponent + kBias, high(product.significand),
                          low(product.significand), Precision::Bits64);
     }

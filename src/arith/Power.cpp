@@ -90,92 +90,94 @@ void reportKind(ErrorKind kind, ControlWord caller) {
     raiseError(error::kIllegalFunctionCall);
 }
 
-}  // namespace
-
-Extended Unit::power(Extended base, Extended exponent) {
-    const ControlWord caller = controlWord_;
-    struct Restore {
-        Unit& unit;
-        ControlWord word;
-        // Whether the call ends normally or by an error, the flags go and the caller's word returns.
-        ~Restore() {
-            unit.clearStatus();
-            unit.setControlWord(word);
-        }
-    } restore{*this, caller};
-    setControlWord(workingWord(caller));
-
-    ErrorKind kind = ErrorKind::None;
-    Extended result = kIndefinite;
-    const Extended x = base;
-    const Extended y = exponent;
-    const OperandClass classX = classOf(x);
-    const OperandClass classY = classOf(y);
-
+// The pairs of operand classes the system never reaches: fixed results.
+Extended specialPower(Extended x, Extended y, OperandClass classX, OperandClass classY, ErrorKind& kind) {
+    using soft::detail::infinity;
+    using soft::detail::zero;
     if (classX == OperandClass::NaN || classY == OperandClass::NaN) {
         kind = ErrorKind::Domain;
-    } else if (classY == OperandClass::Zero) {
-        result = kOne;  // x^0 = 1 for every x, 0 and the infinities included
-    } else if (classX == OperandClass::Zero) {
+        return kIndefinite;
+    }
+    if (classY == OperandClass::Zero) return kOne;  // x^0 = 1 for every x, 0 and the infinities included
+    if (classX == OperandClass::Zero) {
         // +0 for a positive exponent whatever the sign of the base; 1/0 for a negative one.
-        result = y.sign() ? soft::detail::infinity(false) : soft::detail::zero(false);
-        if (y.sign()) kind = ErrorKind::Singularity;
-    } else if (classX == OperandClass::Infinity) {
+        if (!y.sign()) return zero(false);
+        kind = ErrorKind::Singularity;
+        return infinity(false);
+    }
+    if (classX == OperandClass::Infinity) {
         // +inf^y is +inf or +0 by the sign of y; -inf^y needs an integer y for its sign.
         bool negative = false;
         if (x.sign()) {
             const IntegerTest test = classY == OperandClass::Finite ? integerTest(y) : IntegerTest{false, false};
             if (!test.integer) {
                 kind = ErrorKind::Domain;
+                return kIndefinite;
             }
             negative = test.odd;
         }
-        if (kind == ErrorKind::None) result = y.sign() ? soft::detail::zero(negative) : soft::detail::infinity(negative);
-    } else if (classY == OperandClass::Infinity) {
-        // |x| = 1 stays 1; otherwise +inf (an overflow) or +0 by which side of 1 x is on.
-        const bool isOne = x.exponent() == Extended::kBias && x.significand == kIntegerBit;
-        const bool aboveOne = magnitudeAtLeast(x, kOne) && !isOne;
-        if (x.sign()) {
+        return y.sign() ? zero(negative) : infinity(negative);
+    }
+    // y infinite: |x| = 1 stays 1; otherwise +inf (an overflow) or +0 by which side of 1 x is on.
+    if (x.sign()) {
+        kind = ErrorKind::Domain;
+        return kIndefinite;
+    }
+    if (x == kOne) return kOne;
+    if (magnitudeAtLeast(x, kOne) != y.sign()) {
+        kind = ErrorKind::Overflow;
+        return infinity(false);
+    }
+    return zero(false);
+}
+
+// Both operands finite and non-zero: 2^(y log2 x) by the unit's own steps.
+Extended finitePower(Unit& unit, Extended x, Extended y, ErrorKind& kind) {
+    bool negative = false;
+    if (x.sign()) {
+        const IntegerTest test = integerTest(y);
+        if (!test.integer) {
             kind = ErrorKind::Domain;
-        } else if (isOne) {
-            result = kOne;
-        } else if (aboveOne != y.sign()) {
-            result = soft::detail::infinity(false);
-            kind = ErrorKind::Overflow;
-        } else {
-            result = soft::detail::zero(false);
+            return kIndefinite;
         }
-    } else {
-        bool negate_ = false;
-        bool domain = false;
-        if (x.sign()) {
-            const IntegerTest test = integerTest(y);
-            domain = !test.integer;
-            negate_ = test.odd;
-        }
-        if (domain) {
-            kind = ErrorKind::Domain;
-        } else {
-            const Extended t = yLog2X(y, x.sign() ? x.negated() : x);
-            kind = ErrorKind::Computed;
-            if (t.isNaN() || magnitudeAtLeast(t, kThreshold)) {
-                if (t.sign()) {
-                    result = soft::detail::zero(false);
-                } else {
-                    result = soft::detail::infinity(false);
-                    kind = ErrorKind::Overflow;
-                }
-            } else {
-                const Extended n = roundToInteger(t);
-                const Extended f = subtract(t, n);
-                Extended g = add(exp2Minus1(f.sign() ? f.negated() : f), kOne);
-                if (f.sign()) g = divide(kOne, g);
-                if (!n.isZero()) g = scale(g, n);
-                result = negate_ ? g.negated() : g;
-            }
-        }
+        negative = test.odd;
+        x = x.negated();
     }
 
+    const Extended t = unit.yLog2X(y, x);
+    kind = ErrorKind::Computed;
+    if (t.isNaN() || magnitudeAtLeast(t, kThreshold)) {
+        if (t.sign()) return soft::detail::zero(false);
+        kind = ErrorKind::Overflow;
+        return soft::detail::infinity(false);
+    }
+    const Extended n = unit.roundToInteger(t);
+    const Extended f = unit.subtract(t, n);  // |f| <= 1/2
+    Extended g = unit.add(unit.exp2Minus1(f.sign() ? f.negated() : f), kOne);
+    if (f.sign()) g = unit.divide(kOne, g);
+    if (!n.isZero()) g = unit.scale(g, n);
+    return negative ? g.negated() : g;
+}
+
+}  // namespace
+
+Extended Unit::power(Extended base, Extended exponent) {
+    // However the call ends, an error included, the flags are cleared and then the caller's
+    // word is loaded again (members go in reverse order).
+    struct ClearFlags {
+        Unit& unit;
+        ~ClearFlags() { unit.clearStatus(); }
+    };
+    const ControlWord caller = controlWord_;
+    const ControlWordScope working(*this, workingWord(caller));
+    const ClearFlags clear{*this};
+
+    ErrorKind kind = ErrorKind::None;
+    const OperandClass classX = classOf(base);
+    const OperandClass classY = classOf(exponent);
+    const Extended result = classX == OperandClass::Finite && classY == OperandClass::Finite
+                                ? finitePower(*this, base, exponent, kind)
+                                : specialPower(base, exponent, classX, classY, kind);
     reportKind(kind, caller);
     return result;
 }

@@ -327,6 +327,12 @@ TEST_P(UnitTest, PowerErrorKindsAndTheirMasks) {
         {"the same with overflow masked", integer(2), integer(40000), 0x133A, 0, kPlusInfinity},
         {"|t| >= 32767, t < 0", integer(2), integer(-40000), kSystemControlWord, 0, kPlusZero},
         {"x^0 = 1, also for 0", kPlusZero, kPlusZero, kSystemControlWord, 0, kOne},
+        {"a denormal base counts as zero", kDenormal, integer(2), kSystemControlWord, 0, kPlusZero},
+        {"+inf squared", kPlusInfinity, integer(2), kSystemControlWord, 0, kPlusInfinity},
+        {"-inf cubed", kMinusInfinity, integer(3), kSystemControlWord, 0, kMinusInfinity},
+        {"a NaN operand is a domain fault", kIndefinite, integer(2), kSystemControlWord, error::kIllegalFunctionCall, {}},
+        {"2^+inf overflows", integer(2), kPlusInfinity, kSystemControlWord, error::kOverflow, {}},
+        {"(1/2)^+inf", ext("3FFE8000000000000000"), kPlusInfinity, kSystemControlWord, 0, kPlusZero},
     };
     for (const Case& c : cases) {
         unit.reset();

@@ -28,11 +28,11 @@ static_assert(kTenth == arith::Extended{0xCCCCCCCCCCCCCCCDULL, 0x3FFB});
 constexpr int kFractionBits = 72;
 constexpr Uint128 kFractionMask = (Uint128{1} << kFractionBits) - 1;
 
-// The Single widened to a double, by its bits (exact; a denormal becomes a normal double).
-std::uint64_t widenToDouble(arith::Single value) {
+// The Single's magnitude widened to a double, by its bits (exact; a denormal becomes a normal
+// double).
+std::uint64_t widenMagnitude(arith::Single value) {
     constexpr int kDoubleBias = 1023;
     constexpr int kSingleBias = 127;
-    const std::uint64_t sign = std::uint64_t{value.sign()} << 63;
     std::uint64_t fraction = value.fraction();
     int exponent = static_cast<int>(value.exponentField()) - kSingleBias;
     if (value.exponentField() == 0) {
@@ -41,7 +41,7 @@ std::uint64_t widenToDouble(arith::Single value) {
         exponent = top - 149;
         fraction = (fraction << (23 - top)) & 0x7FFFFFU;
     }
-    return sign | (static_cast<std::uint64_t>(exponent + kDoubleBias) << 52) | (fraction << 29);
+    return (static_cast<std::uint64_t>(exponent + kDoubleBias) << 52) | (fraction << 29);
 }
 
 // P with 10^(P-1) <= m < 10^P, or one less; never more. From log10(m) ~ log10(2) * (e + x),
@@ -84,7 +84,7 @@ DecimalForm toDecimalForm(arith::Unit& unit, arith::Single value) {
     // Scaling: f = m * 10^-P in [0.1, 1 - h).
     const arith::ControlWordScope scope(
         unit, static_cast<arith::ControlWord>((unit.controlWord() & 0x00FFU) | kConversionHighByte));
-    const arith::Extended magnitude = unit.loadDouble(widenToDouble(value) & ~(std::uint64_t{1} << 63));
+    const arith::Extended magnitude = unit.loadDouble(widenMagnitude(value));
     int point = estimatePointPosition(magnitude);
     assert(point >= -detail::kHighestPowerOfTen && point <= -detail::kLowestPowerOfTen);
     arith::Extended f = unit.multiply(magnitude, detail::kPowersOfTen[static_cast<std::size_t>(

@@ -157,6 +157,11 @@ void BinadeWalker::startSegment() {
     settle();
 }
 
+double BinadeWalker::distanceToBoundary() const {
+    const Uint128 nearest = remainder_ < denominator_ - remainder_ ? remainder_ : denominator_ - remainder_;
+    return static_cast<double>(nearest) / static_cast<double>(denominator_);
+}
+
 void BinadeWalker::settle() { digits_ = settleDigits(negative_, quotient_, point_); }
 
 void BinadeWalker::next() {

@@ -32,6 +32,9 @@ public:
     BinadeWalker(std::uint32_t exponentField, bool negative, std::uint32_t fractionBegin = 0);
     arith::Single value() const;
     const ExactDigits& digits() const { return digits_; }
+    // How far the exact scaled value (m * 10^(16-P) + h * 10^16) lies from the nearest integer,
+    // in units of the 16th digit: where the digits change.
+    double distanceToBoundary() const;
     bool done() const { return fraction_ >= kFractions; }
     void next();
 

@@ -28,8 +28,10 @@ struct Tally {
     std::uint64_t formDisagreements = 0;
     std::uint64_t lastDigitDifferences = 0;
     std::uint64_t backendDifferences = 0;
+    double widestLastDigitDistance = 0;  // of the exact value from a digit boundary
 
     void add(const Tally& other) {
+        widestLastDigitDistance = std::max(widestLastDigitDistance, other.widestLastDigitDistance);
         values += other.values;
         textDisagreements += other.textDisagreements;
         fieldDisagreements += other.fieldDisagreements;
@@ -76,6 +78,10 @@ private:
                     local.formDisagreements += check.form == Verdict::Disagrees;
                     const bool lastDigit = check.form == Verdict::LastDigitDiffers;
                     local.lastDigitDifferences += lastDigit;
+                    if (lastDigit) {
+                        local.widestLastDigitDistance =
+                            std::max(local.widestLastDigitDistance, walker.distanceToBoundary());
+                    }
                     if (i == 0) first = check.found;
                     const bool otherBackend = i > 0 && !(check.found == first);
                     local.backendDifferences += otherBackend;
@@ -124,6 +130,8 @@ TEST(ExhaustiveNumberText, EveryFiniteSingleOnEveryBackend) {
                 static_cast<unsigned long long>(t.textDisagreements), static_cast<unsigned long long>(t.fieldDisagreements),
                 static_cast<unsigned long long>(t.formDisagreements), static_cast<unsigned long long>(t.lastDigitDifferences),
                 static_cast<unsigned long long>(t.backendDifferences));
+    std::printf("widest distance of a last-digit difference from a digit boundary: %.6f units\n",
+                t.widestLastDigitDistance);
     for (const std::string& line : sweep.examples()) std::printf("  %s\n", line.c_str());
 
     EXPECT_EQ(t.values, 255ULL * 2 * BinadeWalker::kFractions);  // every finite pattern, both zeros
@@ -131,6 +139,10 @@ TEST(ExhaustiveNumberText, EveryFiniteSingleOnEveryBackend) {
     EXPECT_EQ(t.fieldDisagreements, 0U);
     EXPECT_EQ(t.formDisagreements, 0U);
     EXPECT_EQ(t.backendDifferences, 0U);
+    // The scaled fraction carries at most two roundings of 2^-64 relative (the table entry and
+    // the product), 2^-63 * 10^16 < 0.0011 units of the 16th digit: a last-digit difference is
+    // only the table scaling meeting a boundary if the exact value lies that close to one.
+    EXPECT_LT(t.widestLastDigitDistance, 0.0011);
 }
 
 }  // namespace

@@ -74,15 +74,14 @@ Extended extYLog2X(Context& context, Extended y, Extended x) {
     const Class classX = classify(x);
     if (x87::anyUnsupported(classX, classY)) return x87::invalid(context);
     if (isNaNClass(classX) || isNaNClass(classY)) return x87::propagateNaN(context, x, y);
-    // A negative x is invalid before the denormal flag is looked at.
+    // A negative x is invalid, and log2 0 a division by zero, before the denormal flag is looked at.
     if (x.sign() && classX != Class::Zero) return x87::invalid(context);
-    x87::noteDenormals(context, classX, classY);
-
     if (classX == Class::Zero) {
         if (classY == Class::Zero) return x87::invalid(context);
         if (classY != Class::Infinity) context.raise(flag::kZeroDivide);
         return infinity(!y.sign());
     }
+    x87::noteDenormals(context, classX, classY);
     const bool xIsOne = classX == Class::Normal && x.exponent() == kBias && x.significand == kIntegerBit;
     if (classX == Class::Infinity) {
         if (classY == Class::Zero) return x87::invalid(context);
@@ -101,11 +100,13 @@ Extended extYLog2X(Context& context, Extended y, Extended x) {
     const Wide factor = Wide::fromMagnitude(b.sign, b.exponent - kBias, join(b.significand, 0));
     const Wide product = multiply(factor, logarithm);
     if (a.significand == kIntegerBit) {
-        // A power of two: y times an integer, the only case with an exact result. The x87 raises
-        // the precision flag all the same.
+        // A power of two: y times an integer, the only case with an exact result. The x87 counts
+        // it inexact all the same: the precision flag, and underflow for a denormal result.
         context.raise(flag::kPrecision);
-        return roundPack(context, product.sign, product.exponent + kBias, high(product.significand),
-                         low(product.significand), Precision::Bits64);
+        const Extended exact = roundPack(context, product.sign, product.exponent + kBias, high(product.significand),
+                                         low(product.significand), Precision::Bits64);
+        if (exact.exponent() == 0 && !exact.isZero()) context.raise(flag::kUnderflow);
+        return exact;
     }
     return roundInexact(context, product);
 }

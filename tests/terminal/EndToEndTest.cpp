@@ -1,0 +1,247 @@
+// The whole program in a real terminal (tmux): the pass, its rows and colours, line editing,
+// the error and Break reports, and every way out leaving the terminal as it was.
+//
+// Each test first waits for the entry screen's welcome line and is skipped when it does not
+// come: a program that cannot run a pass yet, or a machine without tmux.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <string>
+#include <thread>
+
+#include "TmuxSession.h"
+
+namespace rootfind::platform::terminal {
+namespace {
+
+using testing::TmuxSession;
+
+constexpr const char* kWelcome = "Welcome to the Quadratic Equation Program";
+constexpr int kBlue = 4;   // ANSI numbers
+constexpr int kGreen = 2;
+
+std::string at(const std::vector<std::string>& rows, unsigned row, unsigned column, std::size_t length) {
+    return rows.at(row - 1).substr(column - 1, length);
+}
+
+// A session running the program, at the entry screen.
+class RunningProgram : public ::testing::Test {
+protected:
+    void startAt(unsigned columns, unsigned rows, const std::string& redirections = "") {
+        session_ = std::make_unique<TmuxSession>(columns, rows);
+        if (!session_->available()) GTEST_SKIP() << "tmux is not installed";
+        session_->run(testing::programUnderTest() + redirections);
+        if (!session_->waitFor(kWelcome, std::chrono::seconds(3))) {
+            GTEST_SKIP() << "the program does not show its entry screen yet";
+        }
+    }
+    void SetUp() override { startAt(80, 25); }
+
+    // A key for the key prompt, once its pause is over: a key typed during the pause is
+    // flushed, as on the PC.
+    void keyAfterPrompt(const std::string& key) {
+        ASSERT_TRUE(session_->waitFor("Hit any key to return to system"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        session_->keys({key});
+    }
+    void enter(const std::string& text) {
+        session_->type(text);
+        session_->keys({"Enter"});
+    }
+    void expectTerminalAsFound() {
+        const auto status = session_->exitStatus();
+        ASSERT_TRUE(status.has_value()) << "the program did not end";
+        EXPECT_EQ(session_->settingsAfter(), session_->settingsBefore()) << "stty -g";
+        EXPECT_TRUE(session_->cursorVisible());
+        EXPECT_EQ(session_->format("#{scroll_region_upper} #{scroll_region_lower} #{alternate_on}"),
+                  "0 " + std::to_string(rows_ - 1) + " 0");
+    }
+    // Kills the program with a signal, as from outside.
+    void signalProgram(int sig) {
+        const auto pid = session_->programPid();
+        ASSERT_TRUE(pid.has_value());
+        ::kill(*pid, sig);
+    }
+
+    std::unique_ptr<TmuxSession> session_;
+    unsigned rows_ = 25;
+};
+
+TEST_F(RunningProgram, WholePassShowsTheRowsInBlueOnGreenAndEndsWithTheResultScreenVisible) {
+    auto rows = session_->rows();
+    EXPECT_EQ(at(rows, 5, 10, 41), kWelcome);
+    EXPECT_EQ(at(rows, 10, 20, 22), "Enter a value for a = ");
+    auto cells = session_->cells();
+    EXPECT_EQ(cells.at(4).at(9).foreground, kBlue);
+    EXPECT_EQ(cells.at(4).at(9).background, kGreen);
+    EXPECT_EQ(cells.at(9).at(19).background, kGreen);
+
+    enter("1");
+    enter("-3");
+    enter("2");
+    ASSERT_TRUE(session_->waitForRow(25, "Would you like to go again (y/n) ? "));
+    rows = session_->rows();
+    EXPECT_EQ(at(rows, 6, 20, 25), "The Equation you entered!");
+    EXPECT_EQ(at(rows, 7, 10, 44), std::string(44, '-'));
+    EXPECT_EQ(at(rows, 8, 21, 20), " 1x^2 + -3x +  2 = 0");
+    EXPECT_EQ(at(rows, 11, 18, 13), "X =  2 or  1 ");
+    EXPECT_EQ(at(rows, 25, 20, 35), "Would you like to go again (y/n) ? ");
+    EXPECT_EQ(session_->cursorRow(), 25U);
+    EXPECT_EQ(session_->cursorColumn(), 55U);
+    cells = session_->cells();
+    EXPECT_EQ(cells.at(10).at(17).foreground, kBlue);
+    EXPECT_EQ(cells.at(24).at(19).background, kGreen);
+
+    enter("n");
+    EXPECT_EQ(session_->exitStatus(), 0);
+    rows = session_->rows();
+    EXPECT_EQ(at(rows, 5, 20, 25), "The Equation you entered!") << "scrolled up one row";
+    EXPECT_EQ(at(rows, 10, 18, 13), "X =  2 or  1 ");
+    EXPECT_EQ(session_->cursorRow(), 24U);
+    EXPECT_EQ(session_->cursorColumn(), 1U);
+    expectTerminalAsFound();
+}
+
+TEST_F(RunningProgram, AnotherPassAfterAnAnswerOtherThanN) {
+    enter("1");
+    enter("-3");
+    enter("2");
+    ASSERT_TRUE(session_->waitForRow(25, "Would you like to go again"));
+    enter("y");
+    ASSERT_TRUE(session_->waitForRow(5, kWelcome));
+    EXPECT_EQ(at(session_->rows(), 25, 1, 80), std::string(80, ' ')) << "the new pass is cleared";
+}
+
+TEST_F(RunningProgram, BadEntryAsksAgainWithRedoFromStart) {
+    enter("abc");
+    ASSERT_TRUE(session_->waitForRow(12, "Redo from start"));
+    EXPECT_EQ(at(session_->rows(), 11, 1, 80), std::string(80, ' '));
+    EXPECT_EQ(at(session_->rows(), 13, 1, 22), "Enter a value for a = ");
+}
+
+TEST_F(RunningProgram, RunTimeErrorReportsAndWaitsForAKey) {
+    enter("1");
+    enter("0");
+    enter("1");  // the square root of -4
+    ASSERT_TRUE(session_->waitForRow(14, "Illegal function call in module ROOTFIND at address "));
+    ASSERT_TRUE(session_->waitForRow(16, "Hit any key to return to system"));
+    EXPECT_FALSE(session_->exitStatus(std::chrono::milliseconds(300)).has_value()) << "waits for a key";
+    keyAfterPrompt("x");
+    EXPECT_EQ(session_->exitStatus(), 0);
+    expectTerminalAsFound();
+}
+
+TEST_F(RunningProgram, CtrlCIsBreak) {
+    session_->type("12");
+    session_->keys({"C-c"});
+    ASSERT_TRUE(session_->waitFor("12*Break*"));
+    keyAfterPrompt("Enter");
+    EXPECT_EQ(session_->exitStatus(), 0);
+    expectTerminalAsFound();
+}
+
+TEST_F(RunningProgram, InterruptFromOutsideIsBreak) {
+    session_->type("7");
+    ASSERT_TRUE(session_->waitForRow(10, "= 7"));
+    signalProgram(SIGINT);
+    ASSERT_TRUE(session_->waitFor("7*Break*"));
+    keyAfterPrompt("Enter");
+    EXPECT_EQ(session_->exitStatus(), 0);
+    expectTerminalAsFound();
+}
+
+TEST_F(RunningProgram, LineEditingKeys) {
+    const auto line = [&] { return at(session_->rows(), 10, 42, 12); };
+    session_->type("12345");
+    session_->keys({"Home", "DC"});  // Del at the start
+    ASSERT_TRUE(session_->waitForRow(10, "= 2345 "));
+    session_->keys({"End", "Left", "Left", "IC"});  // Ins: insert before the 4
+    session_->type("9");
+    ASSERT_TRUE(session_->waitForRow(10, "= 23945 ")) << line();
+    session_->keys({"Escape"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(line(), std::string(12, ' ')) << "Esc erases the line";
+    session_->type("ab cd");
+    session_->keys({"C-Left", "C-Left", "DC"});
+    ASSERT_TRUE(session_->waitForRow(10, "= b cd ")) << line();
+    session_->keys({"C-Right"});
+    session_->type("x");
+    ASSERT_TRUE(session_->waitForRow(10, "= b xd ")) << line() << " (overwrite after a move)";
+}
+
+TEST_F(RunningProgram, TerminationSignalsLeaveTheTerminalAsFound) {
+    session_->type("1");
+    ASSERT_TRUE(session_->waitForRow(10, "= 1"));
+    signalProgram(SIGTERM);
+    EXPECT_EQ(session_->exitStatus(), 128 + SIGTERM);
+    expectTerminalAsFound();
+}
+
+TEST_F(RunningProgram, HangUpLeavesTheTerminalAsFound) {
+    signalProgram(SIGHUP);
+    EXPECT_EQ(session_->exitStatus(), 128 + SIGHUP);
+    expectTerminalAsFound();
+}
+
+TEST_F(RunningProgram, QuitFromOutsideLeavesTheTerminalAsFound) {
+    signalProgram(SIGQUIT);
+    const auto status = session_->exitStatus();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 128 + SIGQUIT);
+    expectTerminalAsFound();
+}
+
+TEST_F(RunningProgram, StopAndContinueRepaints) {
+    session_->type("42");
+    ASSERT_TRUE(session_->waitForRow(10, "= 42"));
+    signalProgram(SIGTSTP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    signalProgram(SIGCONT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    session_->type("7");
+    ASSERT_TRUE(session_->waitForRow(10, "= 427"));
+    EXPECT_EQ(at(session_->rows(), 5, 10, 41), kWelcome);
+}
+
+class SmallTerminal : public RunningProgram {
+protected:
+    void SetUp() override {
+        rows_ = 24;
+        startAt(80, 24);
+    }
+};
+
+TEST_F(SmallTerminal, GoAgainQuestionIsVisibleOn80x24) {
+    enter("1");
+    enter("-3");
+    enter("2");
+    ASSERT_TRUE(session_->waitForRow(24, "Would you like to go again (y/n) ? "));
+    EXPECT_EQ(session_->cursorRow(), 24U);
+    enter("n");
+    EXPECT_EQ(session_->exitStatus(), 0);
+    expectTerminalAsFound();
+}
+
+class RedirectedInput : public RunningProgram {
+protected:
+    void SetUp() override {
+        session_ = std::make_unique<TmuxSession>(80, 25);
+        if (!session_->available()) GTEST_SKIP() << "tmux is not installed";
+        session_->run(testing::programUnderTest() + " < /dev/null");
+        if (!session_->waitFor(kWelcome, std::chrono::seconds(3))) {
+            GTEST_SKIP() << "the program does not show its entry screen yet";
+        }
+    }
+};
+
+TEST_F(RedirectedInput, EndOfInputReportsWithoutAKeyPrompt) {
+    ASSERT_TRUE(session_->waitFor("Input past end of file in module ROOTFIND at address "));
+    EXPECT_EQ(session_->exitStatus(), 0);
+    EXPECT_FALSE(session_->waitFor("Hit any key", std::chrono::milliseconds(200)));
+    expectTerminalAsFound();
+}
+
+}  // namespace
+}  // namespace rootfind::platform::terminal

@@ -1,6 +1,6 @@
 // The conversion of typed numbers (scan, then M x 10^E in extended precision, then the double)
 // beside strtod and std::from_chars on the same strings, in one run so that the figures can be
-// compared as ratios. The arithmetic is measured on both backends.
+// compared as ratios; then the rounding to Single on both arithmetic backends.
 
 #include <benchmark/benchmark.h>
 
@@ -29,21 +29,6 @@ std::span<const std::uint8_t> bytesOf(std::string_view s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-void typedNumber(benchmark::State& state, arith::Backend backend) {
-    arith::Unit unit(backend);
-    if (unit.backend() != backend) {
-        state.SkipWithError("no coprocessor backend in this build");
-        return;
-    }
-    for (auto _ : state) {
-        for (std::string_view s : kTyped) {
-            const input::NumberScan n = input::convertNumber(unit, input::scanNumber(bytesOf(s), 0).number);
-            benchmark::DoNotOptimize(n.doubleBits);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kTyped.size()));
-}
-
 // The scanner alone: what the conversion adds is the difference.
 void typedNumberScanOnly(benchmark::State& state) {
     for (auto _ : state) {
@@ -52,8 +37,35 @@ void typedNumberScanOnly(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kTyped.size()));
 }
 
-void typedNumberSoftware(benchmark::State& state) { typedNumber(state, arith::Backend::Software); }
-void typedNumberCoprocessor(benchmark::State& state) { typedNumber(state, arith::Backend::Coprocessor); }
+// Scan and conversion to double, as strtod and from_chars do.
+void typedNumber(benchmark::State& state) {
+    for (auto _ : state) {
+        for (std::string_view s : kTyped) {
+            const input::NumberScan n = input::convertNumber(input::scanNumber(bytesOf(s), 0).number);
+            benchmark::DoNotOptimize(n.doubleBits);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kTyped.size()));
+}
+
+// And on to the Single, through the unit's storeSingle on each backend.
+void typedNumberToSingle(benchmark::State& state, arith::Backend backend) {
+    arith::Unit unit(backend);
+    if (unit.backend() != backend) {
+        state.SkipWithError("no coprocessor backend in this build");
+        return;
+    }
+    for (auto _ : state) {
+        for (std::string_view s : kTyped) {
+            const input::NumberScan n = input::convertNumber(input::scanNumber(bytesOf(s), 0).number);
+            if (!n.tooLarge) benchmark::DoNotOptimize(input::toSingle(unit, n));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kTyped.size()));
+}
+
+void typedNumberToSingleSoftware(benchmark::State& state) { typedNumberToSingle(state, arith::Backend::Software); }
+void typedNumberToSingleCoprocessor(benchmark::State& state) { typedNumberToSingle(state, arith::Backend::Coprocessor); }
 
 void strtodOnTheSameStrings(benchmark::State& state) {
     std::array<std::string, kTyped.size()> terminated;  // strtod needs a zero byte
@@ -76,8 +88,9 @@ void fromCharsOnTheSameStrings(benchmark::State& state) {
 }
 
 BENCHMARK(typedNumberScanOnly);
-BENCHMARK(typedNumberSoftware);
-BENCHMARK(typedNumberCoprocessor);
+BENCHMARK(typedNumber);
+BENCHMARK(typedNumberToSingleSoftware);
+BENCHMARK(typedNumberToSingleCoprocessor);
 BENCHMARK(strtodOnTheSameStrings);
 BENCHMARK(fromCharsOnTheSameStrings);
 

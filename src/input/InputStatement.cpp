@@ -33,7 +33,7 @@ PendingValue checkItem(arith::Unit& unit, lifetime::TextStore& texts, std::span<
     }
     const NumberTextScan scan = scanNumber(line, position);
     position = scan.end;
-    const NumberScan number = convertNumber(unit, scan.number);
+    const NumberScan number = convertNumber(scan.number);
     checkSuffix(number);
     switch (type) {
         case ItemType::Integer:

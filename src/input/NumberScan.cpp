@@ -1,8 +1,10 @@
 #include "input/NumberScan.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
+#include "input/detail/ExtendedProduct.h"
 #include "input/detail/PowersOfTen.h"
 #include "lifetime/RunError.h"
 
@@ -33,145 +35,137 @@ constexpr Suffix suffixOf(std::uint8_t c) {
 constexpr bool fitsInt16(std::int64_t v) { return v >= -32768 && v <= 32767; }
 constexpr bool fitsInt32(std::int64_t v) { return v >= -2147483648LL && v <= 2147483647LL; }
 
-// Digits beyond this add nothing to what the limits and the range tests can tell apart.
-constexpr std::int64_t kSaturation = 1'000'000'000'000LL;
-
-class Cursor {
-public:
-    Cursor(std::span<const std::uint8_t> line, std::size_t position) : line_(line), at_(position) {}
-    // The current character, 0 at the end of the line.
-    std::uint8_t peek() const { return at_ < line_.size() ? line_[at_] : 0; }
-    bool atEnd() const { return at_ >= line_.size(); }
-    void next() { ++at_; }
-    void skipNumberBlanks() {
-        while (!atEnd() && isNumberBlank(line_[at_])) ++at_;
-    }
-    std::size_t position() const { return at_; }
-
-private:
-    std::span<const std::uint8_t> line_;
-    std::size_t at_;
-};
+// Exponent digits beyond this change nothing: E is limited to -346..314 in the end.
+constexpr std::int64_t kExponentSaturation = 1'000'000'000LL;
 
 // Decimal form: sign, mantissa, exponent, suffix, with blanks skipped between any two parts.
-NumberTextScan scanDecimal(Cursor& in) {
+NumberTextScan scanDecimal(std::span<const std::uint8_t> line, std::size_t at) {
+    const std::size_t size = line.size();
+    auto skipBlanks = [&] {
+        while (at < size && isNumberBlank(line[at])) ++at;
+    };
+
     NumberText number;
     bool negative = false;
-    in.skipNumberBlanks();
-    if (in.peek() == '+' || in.peek() == '-') {
-        negative = in.peek() == '-';
-        in.next();
+    skipBlanks();
+    if (at < size && (line[at] == '+' || line[at] == '-')) {
+        negative = line[at] == '-';
+        ++at;
     }
 
     std::uint64_t mantissa = 0;
     int significant = 0;
-    std::int64_t shift = 0;        // power of ten of the last digit kept in the mantissa
-    std::int64_t integerPart = 0;  // the digits' value for the plain-integer tests, saturated
+    int dropped = 0;         // significant digits after the 18th
+    std::int64_t shift = 0;  // power of ten of the last digit kept in the mantissa
     bool anyDigit = false;
     bool point = false;
-    for (;;) {
-        in.skipNumberBlanks();
-        const std::uint8_t c = in.peek();
-        if (in.atEnd()) break;
+    for (; at < size; ++at) {
+        const std::uint8_t c = line[at];
         if (isDigit(c)) {
             const unsigned digit = c - '0';
             anyDigit = true;
-            integerPart = std::min(integerPart * 10 + digit, kSaturation);
             if (significant == 0 && digit == 0) {
                 if (point) --shift;  // a leading zero after the point
             } else if (significant < DecimalNumber::kDigits) {
                 mantissa = mantissa * 10 + digit;
                 ++significant;
                 if (point) --shift;
-            } else if (!point) {
-                ++shift;  // dropped, not rounded, but still counted for the magnitude
+            } else {
+                ++dropped;
+                if (!point) ++shift;  // dropped, not rounded, but still counted for the magnitude
             }
-            in.next();
-        } else if (c == '.') {
-            if (!point) {
-                point = true;
-                in.next();
-                continue;
-            }
+        } else if (isNumberBlank(c)) {
+            continue;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
             // A second point ends the mantissa; it belongs to the number only when no digit
             // came before it (". ." is then zero), else it is left for what follows.
-            if (!anyDigit) in.next();
-            break;
-        } else {
+            if (c == '.' && !anyDigit) ++at;
             break;
         }
     }
+    const std::uint64_t digitsValue = mantissa;
 
     bool exponentLetter = false;
     std::int64_t exponent = 0;
-    in.skipNumberBlanks();
-    if (!in.atEnd() && (upper(in.peek()) == 'E' || upper(in.peek()) == 'D')) {
+    skipBlanks();
+    if (at < size && (upper(line[at]) == 'E' || upper(line[at]) == 'D')) {
         exponentLetter = true;
-        in.next();
-        in.skipNumberBlanks();
+        ++at;
+        skipBlanks();
         bool exponentNegative = false;
-        if (in.peek() == '+' || in.peek() == '-') {
-            exponentNegative = in.peek() == '-';
-            in.next();
+        if (at < size && (line[at] == '+' || line[at] == '-')) {
+            exponentNegative = line[at] == '-';
+            ++at;
         }
-        for (;;) {
-            in.skipNumberBlanks();
-            if (in.atEnd() || !isDigit(in.peek())) break;
-            exponent = std::min<std::int64_t>(exponent * 10 + (in.peek() - '0'), kSaturation);
-            in.next();
+        for (; at < size; ++at) {
+            const std::uint8_t c = line[at];
+            if (isDigit(c)) {
+                exponent = std::min<std::int64_t>(exponent * 10 + (c - '0'), kExponentSaturation);
+            } else if (!isNumberBlank(c)) {
+                break;
+            }
         }
         if (exponentNegative) exponent = -exponent;
     }
 
-    in.skipNumberBlanks();
-    if (!in.atEnd()) {
-        number.suffix = suffixOf(in.peek());
-        if (number.suffix != Suffix::None) in.next();
+    skipBlanks();
+    if (at < size) {
+        number.suffix = suffixOf(line[at]);
+        if (number.suffix != Suffix::None) ++at;
     }
 
     if (significant > 0) {
-        for (; significant < DecimalNumber::kDigits; ++significant) {
-            mantissa *= 10;
-            --shift;
-        }
+        // Missing digits count as zeros: M always has 18 digits.
+        static constexpr std::uint64_t kPowers[DecimalNumber::kDigits] = {
+            1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000, 1'000'000'000,
+            10'000'000'000, 100'000'000'000, 1'000'000'000'000, 10'000'000'000'000, 100'000'000'000'000,
+            1'000'000'000'000'000, 10'000'000'000'000'000, 100'000'000'000'000'000};
+        const int missing = DecimalNumber::kDigits - significant;
+        mantissa *= kPowers[missing];
+        shift -= missing;
         const std::int64_t e = std::clamp<std::int64_t>(shift + exponent, DecimalNumber::kMinExponent,
                                                         DecimalNumber::kMaxExponent);
         number.decimal = DecimalNumber{negative, mantissa, static_cast<std::int32_t>(e)};
     }
 
+    // A plain integer of more than 10 significant digits fits neither range.
     number.plainInteger = anyDigit && !point && !exponentLetter;
-    if (number.plainInteger) {
-        const std::int64_t value = negative ? -integerPart : integerPart;
+    if (number.plainInteger && dropped == 0 && digitsValue <= 9'999'999'999ULL) {
+        const auto magnitude = static_cast<std::int64_t>(digitsValue);
+        const std::int64_t value = negative ? -magnitude : magnitude;
         number.fitsInt16 = fitsInt16(value);
         number.fitsInt32 = fitsInt32(value);
         if (number.fitsInt32) number.integer = static_cast<std::int32_t>(value);
     }
-    return {number, in.position()};
+    return {number, at};
 }
 
 // &H and &O forms: no blanks inside; the digits form a 32-bit pattern.
-NumberTextScan scanRadix(Cursor& in) {
+NumberTextScan scanRadix(std::span<const std::uint8_t> line, std::size_t at) {
+    const std::size_t size = line.size();
     NumberText number;
     number.radixForm = true;
     number.plainInteger = true;
-    in.next();  // the ampersand
+    ++at;  // the ampersand
     unsigned radix = 8;
-    if (upper(in.peek()) == 'H') {
+    if (at < size && upper(line[at]) == 'H') {
         radix = 16;
-        in.next();
-    } else if (upper(in.peek()) == 'O') {
-        in.next();
+        ++at;
+    } else if (at < size && upper(line[at]) == 'O') {
+        ++at;
     }
     bool negative = false;
-    if (in.peek() == '+' || in.peek() == '-') {
-        negative = in.peek() == '-';
-        in.next();
+    if (at < size && (line[at] == '+' || line[at] == '-')) {
+        negative = line[at] == '-';
+        ++at;
     }
 
     std::uint32_t digits = 0;
     bool beyond32Bits = false;
-    for (; !in.atEnd(); in.next()) {
-        const std::uint8_t c = upper(in.peek());
+    for (; at < size; ++at) {
+        const std::uint8_t c = upper(line[at]);
         unsigned digit = 0;
         if (isDigit(c)) {
             digit = c - '0';
@@ -185,9 +179,9 @@ NumberTextScan scanRadix(Cursor& in) {
         if (digits > (std::numeric_limits<std::uint32_t>::max() - digit) / radix) beyond32Bits = true;
         digits = digits * radix + digit;
     }
-    if (!in.atEnd()) {
-        number.suffix = suffixOf(in.peek());
-        if (number.suffix != Suffix::None) in.next();
+    if (at < size) {
+        number.suffix = suffixOf(line[at]);
+        if (number.suffix != Suffix::None) ++at;
     }
 
     const std::uint32_t pattern = negative ? 0U - digits : digits;
@@ -199,48 +193,35 @@ NumberTextScan scanRadix(Cursor& in) {
     }
     number.fitsInt16 = fitsInt16(number.integer);
     number.fitsInt32 = !beyond32Bits && (negative ? digits <= 0x80000000U : digits < 0x80000000U);
-    return {number, in.position()};
+    return {number, at};
 }
-
-std::uint64_t doubleBitsOf(arith::Unit& unit, std::int32_t value) {
-    return unit.storeDouble(unit.loadInteger(value));
-}
-
-// The largest finite double, 1.7976931348623157E+308, in the extended format.
-constexpr arith::Extended kLargestDouble{0xFFFFFFFFFFFFF800ULL, 0x43FE};
 
 }  // namespace
 
 NumberTextScan scanNumber(std::span<const std::uint8_t> line, std::size_t position) {
-    Cursor in(line, position);
-    in.skipNumberBlanks();
-    if (in.peek() == '&' && !in.atEnd()) return scanRadix(in);
-    return scanDecimal(in);
+    std::size_t at = position;
+    while (at < line.size() && isNumberBlank(line[at])) ++at;
+    if (at < line.size() && line[at] == '&') return scanRadix(line, at);
+    return scanDecimal(line, at);
 }
 
-DoubleConversion decimalToDouble(arith::Unit& unit, DecimalNumber number) {
+DoubleConversion decimalToDouble(DecimalNumber number) {
     if (number.mantissa == 0) return {0, false};
-    arith::Extended value = unit.loadInteger(static_cast<std::int64_t>(number.mantissa));
+    detail::Positive value = detail::fromInteger(number.mantissa);
     const bool down = number.exponent < 0;
     unsigned magnitude = static_cast<unsigned>(down ? -number.exponent : number.exponent);
     for (unsigned position = 0; magnitude != 0; ++position, magnitude /= 8) {
         const unsigned digit = magnitude % 8;
         if (digit == 0) continue;
-        value = unit.multiply(value, down ? detail::kInversePowersOfTen[position][digit]
-                                          : detail::kPowersOfTen[position][digit]);
+        value = detail::multiply(value, detail::fromExtended(down ? detail::kInversePowersOfTen[position][digit]
+                                                                  : detail::kPowersOfTen[position][digit]));
     }
-    if (unit.compare(value, kLargestDouble) != std::partial_ordering::less) return {0, true};
-    std::uint64_t bits = unit.storeDouble(value);
-    if (number.negative) bits |= 0x8000000000000000ULL;
-    return {bits, false};
+    if (detail::reachesLargestDouble(value)) return {0, true};
+    const std::uint64_t sign = number.negative ? 0x8000000000000000ULL : 0;
+    return {detail::toDoubleBits(value) | sign, false};
 }
 
-NumberScan convertNumber(arith::Unit& unit, const NumberText& number) {
-    // Only the high byte changes: precision and rounding are those of the system's word.
-    const arith::ControlWord scannerWord =
-        static_cast<arith::ControlWord>((unit.controlWord() & 0x00FFU) | 0x1300U);
-    arith::ControlWordScope scope(unit, scannerWord);
-
+NumberScan convertNumber(const NumberText& number) {
     NumberScan scan;
     scan.plainInteger = number.plainInteger;
     scan.fitsInt16 = number.fitsInt16;
@@ -248,9 +229,9 @@ NumberScan convertNumber(arith::Unit& unit, const NumberText& number) {
     scan.integer = number.integer;
     scan.suffix = number.suffix;
     if (number.radixForm) {
-        scan.doubleBits = doubleBitsOf(unit, number.integer);
+        scan.doubleBits = std::bit_cast<std::uint64_t>(static_cast<double>(number.integer));  // exact
     } else {
-        const DoubleConversion converted = decimalToDouble(unit, number.decimal);
+        const DoubleConversion converted = decimalToDouble(number.decimal);
         scan.doubleBits = converted.bits;
         scan.tooLarge = converted.tooLarge;
     }

@@ -62,17 +62,19 @@ struct NumberScan {
     Suffix suffix = Suffix::None;
 };
 
-// Converts under the scanner's control word (high byte 13h: 64-bit precision, round to
-// nearest, affine), restored afterwards. Raises no error itself: tooLarge is reported.
-NumberScan convertNumber(arith::Unit& unit, const NumberText& number);
+// The value of a scanned item. Raises no error itself: tooLarge is reported.
+NumberScan convertNumber(const NumberText& number);
 
-// M x 10^E in extended precision by the octal-digit factors of |E|, then rounded to double.
-// tooLarge (and no double) when the magnitude is not below the largest finite double.
+// M x 10^E in extended precision: M loaded exactly, then multiplied for each non-zero octal
+// digit d of |E| at position k by 10^(d * 8^k) (or its reciprocal for E < 0), each factor and
+// each product rounded to 64 bits, to nearest with ties to even, as under the scanner's
+// control word (high byte 13h); then rounded to double. tooLarge (and no double) when the
+// magnitude is not below the largest finite double.
 struct DoubleConversion {
     std::uint64_t bits = 0;
     bool tooLarge = false;
 };
-DoubleConversion decimalToDouble(arith::Unit& unit, DecimalNumber number);
+DoubleConversion decimalToDouble(DecimalNumber number);
 
 // The suffix rules: % needs fitsInt16 and & needs fitsInt32, else "Type mismatch" (13).
 void checkSuffix(const NumberScan& number);

@@ -28,20 +28,20 @@ static_assert(kTenth == arith::Extended{0xCCCCCCCCCCCCCCCDULL, 0x3FFB});
 constexpr int kFractionBits = 72;
 constexpr Uint128 kFractionMask = (Uint128{1} << kFractionBits) - 1;
 
-// The Single's magnitude widened to a double, by its bits (exact; a denormal becomes a normal
-// double).
-std::uint64_t widenMagnitude(arith::Single value) {
-    constexpr int kDoubleBias = 1023;
+// The Single's magnitude in the extended format: exact, as the value widened to a double and
+// loaded would be (a denormal becomes a normal value), so no operation of the unit is needed.
+arith::Extended exactMagnitude(arith::Single value) {
     constexpr int kSingleBias = 127;
-    std::uint64_t fraction = value.fraction();
+    std::uint64_t significand = std::uint64_t{value.fraction()} << 40;  // below the integer bit
     int exponent = static_cast<int>(value.exponentField()) - kSingleBias;
     if (value.exponentField() == 0) {
-        // fraction * 2^-149: its top bit becomes the implicit one.
+        // fraction * 2^-149: its top bit becomes the integer bit.
         const int top = 31 - std::countl_zero(value.fraction());
         exponent = top - 149;
-        fraction = (fraction << (23 - top)) & 0x7FFFFFU;
+        significand <<= 23 - top;
     }
-    return (static_cast<std::uint64_t>(exponent + kDoubleBias) << 52) | (fraction << 29);
+    return {significand | (std::uint64_t{1} << 63),
+            static_cast<std::uint16_t>(exponent + arith::Extended::kBias)};
 }
 
 // P with 10^(P-1) <= m < 10^P, or one less; never more. From log10(m) ~ log10(2) * (e + x),
@@ -84,7 +84,7 @@ DecimalForm toDecimalForm(arith::Unit& unit, arith::Single value) {
     // Scaling: f = m * 10^-P in [0.1, 1 - h).
     const arith::ControlWordScope scope(
         unit, static_cast<arith::ControlWord>((unit.controlWord() & 0x00FFU) | kConversionHighByte));
-    const arith::Extended magnitude = unit.loadDouble(widenMagnitude(value));
+    const arith::Extended magnitude = exactMagnitude(value);
     int point = estimatePointPosition(magnitude);
     assert(point >= -detail::kHighestPowerOfTen && point <= -detail::kLowestPowerOfTen);
     arith::Extended f = unit.multiply(magnitude, detail::kPowersOfTen[static_cast<std::size_t>(

@@ -26,7 +26,10 @@ Extended addSignificands(Context& context, Unpacked l, Unpacked r, Precision pre
 
     // Both magnitudes with one spare bit on top for the carry of a sum; the smaller one jammed.
     const Uint128 big = join(larger, 0) >> 1;
-    const Uint128 small = shiftRightJam(join(smaller, 0) >> 1, distance);
+    // Shifted by up to 63 places the smaller one loses no bit (its low 63 bits are clear), so only
+    // a larger distance needs the sticky bit.
+    const Uint128 aligned = join(smaller, 0) >> 1;
+    const Uint128 small = distance <= 63 ? aligned >> distance : shiftRightJam(aligned, distance);
     const Uint128 magnitude = l.sign == r.sign ? big + small : big - small;
     return normalizeRoundPack(context, sign, exponent + 1, magnitude, precision);
 }

@@ -66,8 +66,6 @@ public:
     void assignDouble(std::uint64_t& target);
     void inputEnd() { pending_.clear(); }
 
-    const LineReader& lineReader() const { return reader_; }
-
 private:
     void endInputLine();
     void redoFromStart();

@@ -103,8 +103,7 @@ TEST_F(LineEntryTest, TypingAheadA255CharacterLineCostsSixteenGroups) {
     EXPECT_EQ(textOf(read()), burst);
     const EntryCounters& counters = reader.lastEntry();
     EXPECT_LE(counters.groups, 16U);
-    // One redraw per group and one for Enter's move of the caret, which has nothing to move.
-    EXPECT_LE(counters.redraws, counters.groups);
+    EXPECT_EQ(counters.redraws, counters.groups) << "Enter finds the caret at the end already";
     EXPECT_LE(counters.cellWrites, 2U * 255U);
     EXPECT_EQ(f.rowText(3), burst.substr(0, 80));
     EXPECT_EQ(f.rowTrimmed(6), burst.substr(240));

@@ -171,6 +171,7 @@ FieldText formatField(const DecimalForm& form, const FieldSpec& spec) {
     FieldText out;
     const bool negative = form.sign == '-';
     const int width = spec.intPositions + spec.fraction;
+    if (width > kMaxFieldPositions) raiseError(error::kIllegalFunctionCall);
     if (form.isSpecial()) {
         // An infinity or NaN fits no numeric field: the marker, then its print text.
         NumberTextBuffer buffer;

@@ -72,8 +72,7 @@ struct TemplateState {
 // its text is written) and when a field has 25 or more positions (before it is consumed).
 void scanTemplate(TemplateState& state, screen::Console& console);
 
-// The text of one field, at most 1 + 28 characters for a numeric field of 24 positions; a text
-// field returns its width (or the whole text for "&").
+// The text of one numeric field: at most 29 characters, "%" and 28 positions, for a field of 24.
 struct FieldText {
     std::array<char, 32> chars{};
     std::uint8_t size = 0;
@@ -87,7 +86,8 @@ struct FieldText {
 // in front, "0" for a value that rounds to zero; up to four characters too many give "%" and the
 // digits; more give "%", a sign place and one significant digit with a two-digit exponent.
 // The other numeric kinds (point, commas, "$$", "**", "^^^^", signs) are shown by the same rule
-// over all of their positions. An infinity or NaN gives "%" and its print text.
+// over all of their positions. An infinity or NaN gives "%" and its print text. A field of more
+// than 24 positions raises RunError 5, as the scanner does.
 FieldText formatField(const DecimalForm& form, const FieldSpec& field);
 FieldText formatField(arith::Unit& unit, arith::Single value, const FieldSpec& field);
 

@@ -61,6 +61,12 @@ TEST(FormatField, WiderFieldPadsAndOverflowsByTheSameRule) {
     EXPECT_EQ(formatField(unit, single(-999.0F), four).view(), "-999");
     EXPECT_EQ(formatField(unit, single(12345678.0F), four).view(), "%12345678");
     EXPECT_EQ(formatField(unit, single(123456789.0F), four).view(), "% 1E+08");
+
+    const FieldSpec widest{FieldKind::Numeric, 24, 0, 0, 0};
+    EXPECT_EQ(formatField(unit, single(-3.4028235e38F), widest).view(), "%-3E+38");
+    EXPECT_EQ(formatField(unit, single(-1e26F), widest).view(), "%-100000002537764300000000000");
+    const FieldSpec tooWide{FieldKind::Numeric, 24, 1, 0, 0};
+    EXPECT_EQ(errorOf([&] { formatField(unit, single(1.0F), tooWide); }), error::kIllegalFunctionCall);
 }
 
 class PrintFormatted : public ::testing::TestWithParam<arith::Backend> {
@@ -177,9 +183,15 @@ TEST_P(PrintFormatted, FailuresLeaveTheLiteralTextBeforeThem) {
 }
 
 TEST_P(PrintFormatted, FieldOfTwentyFourPositionsIsAccepted) {
-    f.printer.printFormatted("+" + std::string(23, '#'));
+    f.printer.printFormatted(std::string(24, '#'));
     f.printer.printNumber(single(5.0F), PrintEnd::NewLine);
     EXPECT_EQ(f.rowText(1), std::string(23, ' ') + "5");
+
+    // The held-back "+" and the point count as positions too.
+    for (const char* templateText : {"+#######################", "+**$#########.##########"}) {
+        f.printer.printFormatted(templateText);
+        EXPECT_EQ(errorOf([&] { f.printer.printNumber(single(5.0F), PrintEnd::NewLine); }), 0) << templateText;
+    }
 }
 
 // scanTemplate on its own: what it writes, the field it records and where it stops.

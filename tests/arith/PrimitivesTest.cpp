@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #include "MpfrSupport.h"
@@ -11,8 +13,15 @@
 #include "arith/Unit.h"
 #include "arith/soft/detail/Wide.h"
 
+#if !defined(ROOTFIND_PRIMITIVE_CASES)
+#define ROOTFIND_PRIMITIVE_CASES 20000
+#endif
+
 namespace rootfind::arith {
 namespace {
+
+// Random operands per region: small in the ordinary build, large in the long one.
+constexpr int kCasesPerRegion = ROOTFIND_PRIMITIVE_CASES;
 
 using test::ext;
 using test::fromMpfr;
@@ -121,24 +130,37 @@ TEST(Primitives, SoftwareLog2IsCorrectlyRoundedAndFaithful) {
     const Region regions[] = {{"wide", -16382, 16383}, {"around one", -1, 0}, {"single range", -149, 127}};
     std::mt19937_64 random(7);
     Unit unit(Backend::Software);
+    // The coprocessor's figures are printed beside ours, for the record.
+    Unit coprocessor(Backend::Coprocessor);
     for (const Region& region : regions) {
         Accuracy accuracy;
-        for (int i = 0; i < 20000; ++i) {
+        Accuracy coprocessorAccuracy;
+        for (int i = 0; i < kCasesPerRegion; ++i) {
             const Extended x = randomNormal(random, region.minExponent, region.maxExponent);
             const Extended y = i % 2 == 0 ? ext("3FFF8000000000000000") : randomNormal(random, -8, 8, i % 4 == 1);
+            const Extended reference = referenceYLog2X(y, x);
             const Extended ours = unit.yLog2X(y, x);
-            const long long ulps = ulpDistance(ours, referenceYLog2X(y, x));
+            const long long ulps = ulpDistance(ours, reference);
             accuracy.note(ulps);
             ASSERT_LE(std::llabs(ulps), 1) << region.name << " x=" << x << " y=" << y << " ours=" << ours;
+            if (coprocessor.backend() == Backend::Coprocessor) coprocessorAccuracy.note(ulpDistance(coprocessor.yLog2X(y, x), reference));
         }
         EXPECT_GE(accuracy.rate(), 0.999) << region.name;
+        std::printf("log2, %s: %ld of %ld correctly rounded, worst %lld ulp (coprocessor %ld, worst %lld)\n", region.name,
+                    accuracy.correctlyRounded, accuracy.cases, accuracy.worstUlps, coprocessorAccuracy.correctlyRounded,
+                    coprocessorAccuracy.worstUlps);
     }
-    // Right next to one, the logarithm is found without cancellation.
-    const Extended nearOne[] = {ext("3FFF8000000000000001"), ext("3FFEFFFFFFFFFFFFFFFF"), ext("3FFF8000000000000100"),
-                                ext("3FFEFFFFFFFFFFFFFF00"), ext("3FFF8080000000000000"), ext("3FFEFF00000000000001")};
-    for (const Extended x : nearOne) {
+    // Right next to one the logarithm is found without cancellation; and the edges of the
+    // argument reduction (3/4, 3/2, the intervals that meet at 1 +- 1/128).
+    const Extended edges[] = {ext("3FFF8000000000000001"), ext("3FFEFFFFFFFFFFFFFFFF"), ext("3FFF8000000000000100"),
+                              ext("3FFEFFFFFFFFFFFFFF00"), ext("3FFF8080000000000000"), ext("3FFEFF00000000000001"),
+                              ext("3FFE8000000000000000"), ext("3FFEC000000000000000"), ext("3FFFBFFFFFFFFFFFFFFF"),
+                              ext("3FFFC000000000000000"), ext("3FFF807FFFFFFFFFFFFF"), ext("3FFF8100000000000000"),
+                              ext("3FFEFE00000000000000"), ext("3FFEFDFFFFFFFFFFFFFF"), ext("40008000000000000001"),
+                              ext("3FFDFFFFFFFFFFFFFFFF"), ext("7FFEFFFFFFFFFFFFFFFF"), ext("00018000000000000001")};
+    for (const Extended x : edges) {
         const Extended y = ext("3FFF8000000000000000");
-        EXPECT_EQ(unit.yLog2X(y, x), referenceYLog2X(y, x)) << "x=" << x;
+        EXPECT_LE(std::llabs(ulpDistance(unit.yLog2X(y, x), referenceYLog2X(y, x))), 0) << "x=" << x;
     }
 }
 
@@ -146,16 +168,23 @@ TEST(Primitives, SoftwareExp2Minus1IsCorrectlyRoundedAndFaithful) {
     const Region regions[] = {{"to one", -1, -1}, {"small", -64, -2}, {"tiny", -16000, -65}};
     std::mt19937_64 random(11);
     Unit unit(Backend::Software);
+    Unit coprocessor(Backend::Coprocessor);
     for (const Region& region : regions) {
         Accuracy accuracy;
-        for (int i = 0; i < 20000; ++i) {
+        Accuracy coprocessorAccuracy;
+        for (int i = 0; i < kCasesPerRegion; ++i) {
             const Extended x = randomNormal(random, region.minExponent, region.maxExponent, i % 2 == 1);
+            const Extended reference = referenceExp2Minus1(x);
             const Extended ours = unit.exp2Minus1(x);
-            const long long ulps = ulpDistance(ours, referenceExp2Minus1(x));
+            const long long ulps = ulpDistance(ours, reference);
             accuracy.note(ulps);
             ASSERT_LE(std::llabs(ulps), 1) << region.name << " x=" << x << " ours=" << ours;
+            if (coprocessor.backend() == Backend::Coprocessor) coprocessorAccuracy.note(ulpDistance(coprocessor.exp2Minus1(x), reference));
         }
         EXPECT_GE(accuracy.rate(), 0.999) << region.name;
+        std::printf("2^x - 1, %s: %ld of %ld correctly rounded, worst %lld ulp (coprocessor %ld, worst %lld)\n", region.name,
+                    accuracy.correctlyRounded, accuracy.cases, accuracy.worstUlps, coprocessorAccuracy.correctlyRounded,
+                    coprocessorAccuracy.worstUlps);
     }
 }
 

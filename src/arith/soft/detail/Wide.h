@@ -62,10 +62,11 @@ constexpr Fixed fixedReciprocal(Uint128 divisor) {
     return static_cast<Fixed>(((static_cast<Uint128>(1) << kFixedFraction) + divisor / 2) / divisor);
 }
 
-constexpr Wide fromFixed(Fixed value) {
+// value * 2^scale.
+constexpr Wide fromFixed(Fixed value, std::int32_t scale = 0) {
     const bool negative = value < 0;
     const Uint128 magnitude = negative ? 0 - static_cast<Uint128>(value) : static_cast<Uint128>(value);
-    return Wide::fromMagnitude(negative, 127 - kFixedFraction, magnitude);
+    return Wide::fromMagnitude(negative, 127 - kFixedFraction + scale, magnitude);
 }
 
 // value as a fixed-point number, truncated; |value| < 2.

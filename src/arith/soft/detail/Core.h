@@ -47,14 +47,12 @@ constexpr Class classify(Extended value) {
     return (value.significand & kQuietBit) != 0 ? Class::QuietNaN : Class::SignalingNaN;
 }
 
-// Normal: the integer bit set and an exponent field neither 0 nor all ones. One test for the
-// common case, before the special cases are sorted out.
-constexpr bool isNormal(Extended value) {
-    return static_cast<std::uint16_t>(value.exponent() - 1U) < 0x7FFEU && (value.significand & kIntegerBit) != 0;
-}
+// Both normal: the integer bit set and an exponent field neither 0 nor all ones. One test for
+// the common case, before the special cases are sorted out.
 constexpr bool bothNormal(Extended a, Extended b) {
-    const bool exponents = (static_cast<std::uint16_t>(a.exponent() - 1U) < 0x7FFEU) & (static_cast<std::uint16_t>(b.exponent() - 1U) < 0x7FFEU);
-    return exponents & ((a.significand & b.significand & kIntegerBit) != 0);
+    // One branch for the three tests: integer arithmetic, not the short-circuit operators.
+    const auto inRange = [](Extended v) { return static_cast<unsigned>(static_cast<std::uint16_t>(v.exponent() - 1U) < 0x7FFEU); };
+    return (inRange(a) & inRange(b) & static_cast<unsigned>((a.significand & b.significand) >> 63)) != 0;
 }
 
 constexpr bool isNaNClass(Class c) { return c == Class::QuietNaN || c == Class::SignalingNaN; }
@@ -121,7 +119,7 @@ inline Extended roundPack(Context& context, bool sign, std::int32_t exponent, st
     // Without branches: whether a result is inexact, or rounds up, is as good as random.
     constexpr std::uint64_t kHalf = 0x8000000000000000ULL;
     context.raise(extra != 0 ? flag::kPrecision : 0);
-    const auto up = static_cast<std::uint64_t>((extra > kHalf) | ((extra == kHalf) & ((significand & 1U) != 0)));
+    const std::uint64_t up = static_cast<std::uint64_t>(extra > kHalf) | (static_cast<std::uint64_t>(extra == kHalf) & significand & 1U);
     significand += up;
     if (significand == 0) [[unlikely]] {  // carried out of the significand
         significand = kIntegerBit;

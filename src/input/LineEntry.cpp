@@ -88,32 +88,58 @@ private:
     bool active_ = true;
 };
 
-}  // namespace
+// One entry: the policy's effects carried out on the screen.
+class Entry {
+public:
+    Entry(lifetime::RunTime& rt, EditorState& state, EntryCounters& counters, bool echo)
+        : rt_(rt), state_(state), output_(rt.console), display_(rt.console, counters), echo_(echo) {}
 
-void beep(platform::Pc& pc) { pc.directConsoleOutput(0x07); }
+    void begin() {
+        beginEntry(state_);
+        if (echo_) display_.pendingWrap(state_.line);
+        rt_.console.hideCursor();
+    }
 
-LineBuffer LineReader::readLine() {
-    screen::Console& console = rt_.console;
-    const bool fromInput = rt_.errors.inputRedirected;
-    // With both standard handles redirected nothing is shown while the line is edited.
-    const bool echo = !(fromInput && rt_.errors.outputRedirected);
+    // The next key, with the cursor shown in the mode's shape while it is awaited. A group
+    // waits in typeAhead only while further keys are already waiting.
+    KeyEvent awaitKey() {
+        screen::Console& console = rt_.console;
+        if (!state_.typeAhead.empty() && !rt_.pc.keyWaiting()) carryOut(insertTypeAhead(state_));
+        console.showCursor(state_.insertMode ? console.insertShape() : console.overwriteShape());
+        const KeyEvent event = readKey(rt_.pc);
+        console.hideCursor();
+        return event;
+    }
 
-    counters_ = {};
-    EditorState& state = state_;
-    beginEntry(state);
-    EntryOutput output(console);
-    EntryDisplay display(console, counters_);
-    std::uint8_t markRow = 0;
-    std::uint8_t markColumn = 0;
+    // Returns true when the event was Enter.
+    bool give(KeyEvent event) {
+        Effects effects;
+        do {
+            effects = editStep(state_, event);
+            carryOut(effects);
+        } while (!effects.eventTaken);
+        return effects.contains(Effect::Kind::Enter);
+    }
 
-    if (echo) display.pendingWrap(state.line);
-    console.hideCursor();
+    [[noreturn]] void inputEnded() {
+        Effects effects;
+        do {
+            effects = endOfInput(state_);
+            carryOut(effects);
+        } while (!effects.eventTaken);
+        output_.end();
+        raiseError(error::kInputPastEndOfFile);
+    }
 
-    auto carryOut = [&](const Effects& effects) {
+    void end() { output_.end(); }
+
+private:
+    void carryOut(const Effects& effects) {
+        screen::Console& console = rt_.console;
         for (const Effect& effect : effects.all()) {
             switch (effect.kind) {
                 case Effect::Kind::Redraw:
-                    if (echo) display.show(state.line, effect.change);
+                    if (echo_) display_.show(state_.line, effect.change);
                     break;
                 case Effect::Kind::Beep:
                     beep(rt_.pc);
@@ -122,53 +148,56 @@ LineBuffer LineReader::readLine() {
                     console.toggleKeyLine();
                     break;
                 case Effect::Kind::MarkPosition:
-                    markRow = console.cursorRow();
-                    markColumn = console.cursorColumn();
+                    markRow_ = console.cursorRow();
+                    markColumn_ = console.cursorColumn();
                     break;
                 case Effect::Kind::Enter:
-                    if (echo) console.setCursor(markRow, markColumn);
+                    if (echo_) console.setCursor(markRow_, markColumn_);
                     break;
                 case Effect::Kind::Break:
-                    output.end();
+                    output_.end();
                     lifetime::breakProgram(rt_);
             }
         }
-    };
+    }
 
+    lifetime::RunTime& rt_;
+    EditorState& state_;
+    EntryOutput output_;
+    EntryDisplay display_;
+    bool echo_;
+    std::uint8_t markRow_ = 0;
+    std::uint8_t markColumn_ = 0;
+};
+
+}  // namespace
+
+void beep(platform::Pc& pc) { pc.directConsoleOutput(0x07); }
+
+LineBuffer LineReader::readLine() {
+    const bool fromInput = rt_.errors.inputRedirected;
+    // With both standard handles redirected nothing is shown while the line is edited.
+    const bool echo = !(fromInput && rt_.errors.outputRedirected);
+
+    counters_ = {};
+    Entry entry(rt_, state_, counters_, echo);
+    entry.begin();
     for (;;) {
         KeyEvent event;
         if (fromInput) {
             const std::optional<std::uint8_t> byte = readInputByte();
-            if (byte) {
-                event = translateInputByte(*byte);
-            } else {
-                Effects effects;
-                do {
-                    effects = endOfInput(state);
-                    carryOut(effects);
-                } while (!effects.eventTaken);
-                output.end();
-                raiseError(error::kInputPastEndOfFile);
-            }
+            if (!byte) entry.inputEnded();
+            event = translateInputByte(*byte);
         } else {
-            if (!state.typeAhead.empty() && !rt_.pc.keyWaiting()) carryOut(insertTypeAhead(state));
-            console.showCursor(state.insertMode ? console.insertShape() : console.overwriteShape());
-            event = readKey(rt_.pc);
-            console.hideCursor();
+            event = entry.awaitKey();
         }
-
-        Effects effects;
-        do {
-            effects = editStep(state, event);
-            carryOut(effects);
-        } while (!effects.eventTaken);
-        if (effects.contains(Effect::Kind::Enter)) break;
+        if (entry.give(event)) break;
     }
+    entry.end();
 
-    counters_.groups = state.groupsInserted;
-    output.end();
-    if (rt_.errors.outputRedirected) console.putText(state.line.text());
-    return state.line;
+    // Redirected output gets the line as a whole once it is entered.
+    if (rt_.errors.outputRedirected) rt_.console.putText(state_.line.text());
+    return state_.line;
 }
 
 // Host adaptation: text lines here end with a line feed alone, so a line feed that does not

@@ -30,7 +30,11 @@ public:
     // error 62 "Input past end of file"); a device error on standard input raises its error.
     LineBuffer readLine();
 
-    const EntryCounters& lastEntry() const { return counters_; }
+    EntryCounters lastEntry() const {
+        EntryCounters counters = counters_;
+        counters.groups = state_.groupsInserted;
+        return counters;
+    }
     // The editor's state of the entry in progress (or the last one), for observers.
     const EditorState& state() const { return state_; }
 

@@ -3,9 +3,10 @@
 // show it: from the cell where the entry began, the text, then blanks, with the cursor on the
 // caret's cell.
 //
-// Input: the first byte is the start column; then each byte is a key: FFh a pause in the
-// typing, FEh an extended key whose scan code is the next byte, any other byte a typed
-// character code (0 is the Ctrl-Break entry).
+// Input: the first byte gives the start column (bits 0-6) and the source (bit 7): the keyboard,
+// where each further byte is a key (FFh a pause in the typing, FEh an extended key whose scan
+// code is the next byte, any other byte a typed character code, 0 being the Ctrl-Break entry),
+// or redirected standard input, which gets the further bytes as they are.
 
 #include <algorithm>
 #include <cstddef>
@@ -33,6 +34,10 @@ public:
     platform::KeyCode readKey() override {
         if (reader != nullptr) check();
         return HeadlessHost::readKey();
+    }
+    platform::ReadResult readStandardInput() override {
+        if (reader != nullptr) check();
+        return HeadlessHost::readStandardInput();
     }
 
     void check() const {
@@ -67,8 +72,13 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     CheckingHost host;
-    host.startColumn = 1U + data[0] % 80U;
-    for (std::size_t i = 1; i < size; ++i) {
+    host.startColumn = 1U + (data[0] & 0x7FU) % 80U;
+    const bool fromInput = (data[0] & 0x80U) != 0;
+    if (fromInput) {
+        host.setRedirected(platform::Handle::StandardInput, true);
+        host.feedStandardInput({reinterpret_cast<const char*>(data + 1), size - 1});
+    }
+    for (std::size_t i = 1; i < size && !fromInput; ++i) {
         if (data[i] == 0xFF) {
             host.typingPause();
         } else if (data[i] == 0xFE && i + 1 < size) {
@@ -79,6 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     platform::Pc pc(host);
     lifetime::RunTime rt(pc, arith::Backend::Software);
+    rt.errors.inputRedirected = fromInput;
     rt.console.readStartState();
     rt.console.setCursor(kStartRow, static_cast<std::uint8_t>(host.startColumn));
     input::LineReader reader(rt);
@@ -88,6 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         reader.readLine();
     } catch (const platform::KeyboardScriptEnded&) {
+    } catch (const RunError& e) {
+        // Only the end of redirected input, with the caret moved to the end of the line.
+        require(fromInput && e.code == error::kInputPastEndOfFile);
+        require(reader.state().line.caret == reader.state().line.lineLength);
+        host.check();
     } catch (const lifetime::ProgramExit&) {
         return 0;  // Ctrl-C or Ctrl-Break: the break report has written over the line
     }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "input/Keys.h"
+#include "platform/HeadlessHost.h"
 
 namespace rootfind::input {
 
@@ -122,6 +123,16 @@ TEST(UsesEnhancedKeyboard, ModelByteAndKeyboardFlags) {
         EXPECT_EQ(usesEnhancedKeyboard({c.model, c.flags, true}), c.expected)
             << "model " << std::hex << int{c.model} << " flags " << int{c.flags};
     }
+}
+
+TEST(ReadKey, IgnoredKeysKeepTheWaitGoingSilently) {
+    platform::HeadlessHost host;
+    platform::Pc pc(host);
+    host.typeKeys({{0, 0x01}, {0xFD, 0}, {0, 0x4C}, {'a', 0x1E}, {0xE0, 0x4B}});
+    EXPECT_EQ(readKey(pc), ch('a'));
+    EXPECT_EQ(host.bells(), 0);
+    // The default machine (model FCh, enhanced keyboard flag) reads E0h as an extended key.
+    EXPECT_EQ(readKey(pc), ed(edit::kLeft));
 }
 
 TEST(TranslateInputByte, TypedCodesWithZeroAndFEhExceptions) {

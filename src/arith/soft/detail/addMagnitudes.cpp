@@ -24,14 +24,33 @@ Extended addSignificands(Context& context, Unpacked l, Unpacked r, Precision pre
     const auto distance = static_cast<std::uint32_t>(select(exponentLeft - exponentRight, exponentRight - exponentLeft));
     const bool sign = select(l.sign ? 1U : 0U, r.sign ? 1U : 0U) != 0;
 
-    // Both magnitudes with one spare bit on top for the carry of a sum; the smaller one jammed.
-    const Uint128 big = join(larger, 0) >> 1;
-    // Shifted by up to 63 places the smaller one loses no bit (its low 63 bits are clear), so only
-    // a larger distance needs the sticky bit.
-    const Uint128 aligned = join(smaller, 0) >> 1;
-    const Uint128 small = distance <= 63 ? aligned >> distance : shiftRightJam(aligned, distance);
-    const Uint128 magnitude = l.sign == r.sign ? big + small : big - small;
-    return normalizeRoundPack(context, sign, exponent + 1, magnitude, precision);
+    // The smaller significand aligned below the larger one's: smallHigh:smallLow, 128 bits, with a
+    // sticky bit once it falls further than that.
+    std::uint64_t smallHigh = smaller;
+    std::uint64_t smallLow = 0;
+    if (distance >= 64) [[unlikely]] {
+        const Uint128 aligned = shiftRightJam(join(smaller, 0), distance);
+        smallHigh = high(aligned);
+        smallLow = low(aligned);
+    } else if (distance != 0) {
+        smallHigh = smaller >> distance;
+        smallLow = smaller << (64 - distance);
+    }
+
+    if (l.sign == r.sign) {
+        std::uint64_t sum = larger + smallHigh;
+        if (sum >= larger) return roundPack(context, sign, exponent, sum, smallLow, precision);
+        // Carried into a 65th bit: one place down, keeping the dropped bit sticky.
+        const std::uint64_t extra = (sum << 63) | (smallLow >> 1) | (smallLow & 1U);
+        sum = (sum >> 1) | kIntegerBit;
+        return roundPack(context, sign, exponent + 1, sum, extra, precision);
+    }
+
+    // larger:0 - smallHigh:smallLow, never negative; cancellation may leave leading zeros.
+    const std::uint64_t low = 0 - smallLow;
+    const std::uint64_t difference = larger - smallHigh - (smallLow != 0 ? 1U : 0U);
+    if ((difference & kIntegerBit) != 0) return roundPack(context, sign, exponent, difference, low, precision);
+    return normalizeRoundPack(context, sign, exponent, join(difference, low), precision);
 }
 
 // Zeros, denormals, infinities, NaNs and unsupported encodings, away from the common path (and its

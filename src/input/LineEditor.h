@@ -77,7 +77,8 @@ struct Effects {
     bool eventTaken = true;
 
     void add(Effect e) { items[count++] = e; }
-    std::span<const Effect> all() const { return {items.data(), count}; }
+    std::span<const Effect> all() const& { return {items.data(), count}; }
+    std::span<const Effect> all() const&& = delete;  // the span would outlive the effects
     bool contains(Effect::Kind kind) const;
 };
 

@@ -238,7 +238,8 @@ TEST(LineEditor, AGroupThatDoesNotFitIsRefusedWholeWithOneBeep) {
         int beeps = 0;
         for (std::size_t i = 0; i < c.groupLength; ++i) beeps += give(state, {KeyKind::Char, 'y'}).beeps;
         if (c.key.kind == KeyKind::Edit) beeps += give(state, c.key).beeps;
-        for (const Effect& e : insertTypeAhead(state).all()) beeps += e.kind == Effect::Kind::Beep;
+        const Effects last = insertTypeAhead(state);
+        for (const Effect& e : last.all()) beeps += e.kind == Effect::Kind::Beep;
         EXPECT_EQ(state.line.lineLength, c.expectedLength) << c.context;
         EXPECT_EQ(beeps, c.beeps) << c.context;
         EXPECT_TRUE(state.typeAhead.empty()) << c.context;

@@ -12,7 +12,12 @@
 //   - ControlWordScope sets a control word for its own lifetime and restores the previous one.
 //
 // One coprocessor serves a thread: its sticky flags are read into the Unit that uses it, so two
-// coprocessor Units in one thread share their flags (the software model has no such limit).
+// coprocessor Units in one thread share their flags (the software model has no such limit), and
+// nothing else in the thread may load the coprocessor's control word (the unit keeps track of
+// what it loaded, to pay for a load only when the word changes).
+//
+// storeSingle follows this system's rules, which are not the nearest Single everywhere: a value
+// in [2^-150, 2^-149) gives +0 (see detail/StoreSingle.h).
 
 #include <compare>
 #include <cstdint>

@@ -14,7 +14,7 @@ namespace {
 // doubles too (the step is small), then exact fix-ups.
 std::uint64_t integerSquareRoot(Uint128 n) {
     const double estimate = std::sqrt(static_cast<double>(n));
-    std::uint64_t root = estimate >= 18446744073709551615.0 ? ~0ULL : static_cast<std::uint64_t>(estimate);
+    std::uint64_t root = estimate >= 0x1p64 ? ~0ULL : static_cast<std::uint64_t>(estimate);
     const auto excess = static_cast<Int128>(n - static_cast<Uint128>(root) * root);
     root = static_cast<std::uint64_t>(static_cast<Int128>(root) +
                                       static_cast<Int128>(static_cast<double>(excess) / (2.0 * static_cast<double>(root))));

@@ -365,11 +365,23 @@ KeyDecoder::Outcome KeyDecoder::decodeCsi(std::string_view in, std::size_t start
         if (i < in.size() && (in[i] == '<' || in[i] == '=' || in[i] == '>' || in[i] == '?')) {
             marker = in[i++];
         }
+        // Past the length limit, the rest of the sequence is dropped as it comes; the limit
+        // falls on the same byte however the bytes arrive.
+        const auto overlong = [&] {
+            if (i - start <= kMaxSequence) return false;
+            used = i;
+            skippingCsi_ = true;
+            return true;
+        };
         const std::size_t paramsStart = i;
-        while (i < in.size() && isParameterByte(in[i])) ++i;
+        while (i < in.size() && isParameterByte(in[i])) {
+            if (overlong()) return Outcome::Done;
+            ++i;
+        }
         const std::size_t paramsEnd = i;
         char dollar = 0;
         while (i < in.size() && isIntermediateByte(in[i])) {
+            if (overlong()) return Outcome::Done;
             // rxvt ends Shift-modified keys with $; in answers (private marker) $ is an
             // intermediate byte before the final.
             if (in[i] == '$' && marker == 0 && paramsEnd > paramsStart) {
@@ -378,20 +390,14 @@ KeyDecoder::Outcome KeyDecoder::decodeCsi(std::string_view in, std::size_t start
             }
             ++i;
         }
-        if (dollar == 0 && i >= in.size()) {
-            if (i - start > kMaxSequence) {
-                used = in.size();
-                skippingCsi_ = true;
-                return Outcome::Done;
-            }
-            return needMore();
-        }
+        if (overlong()) return Outcome::Done;
+        if (dollar == 0 && i >= in.size()) return needMore();
         if (dollar == 0 && !isFinalByte(in[i])) {
             used = i;  // malformed: the bytes so far are dropped, this one is decoded anew
             return Outcome::Done;
         }
         used = i + 1;
-        if (marker != 0 || i - start > kMaxSequence) return Outcome::Done;  // an answer
+        if (marker != 0) return Outcome::Done;  // an answer to a query
 
         const char finalByte = in[i];
         const Fields fields = parseFields(in.substr(paramsStart, paramsEnd - paramsStart));

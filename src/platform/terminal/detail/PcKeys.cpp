@@ -1,5 +1,6 @@
 #include "platform/terminal/detail/PcKeys.h"
 
+#include <bitset>
 #include <string_view>
 
 #include "platform/terminal/CodePage437.h"
@@ -96,34 +97,34 @@ std::optional<KeyCode> characterKeyCode(char32_t c, Modifiers mods) {
     return std::nullopt;
 }
 
-bool isKnownKeyCode(KeyCode key) {
-    if (key.character == 0) {
-        if (key.scan == 0) return true;  // Ctrl-Break
-        for (const NamedKeyCodes& codes : kNamedKeyCodes) {
-            for (const auto& c : {codes.plain, codes.shift, codes.ctrl, codes.alt}) {
-                if (c && *c == key) return true;
-            }
-        }
-        for (char32_t ch = 0x20; ch < 0x7F; ++ch) {
-            if (altCode(ch) == key || controlCode(ch) == key) return true;
-        }
-        return false;
-    }
-    if (key.character >= 0x20 && key.character < 0x7F) {
-        return key.scan == scanOfAscii(static_cast<char>(key.character)) ||
-               (key.character == 0x20 && key.scan == 0x39);
-    }
-    if (key.character >= 0x7F && key.scan == 0) return true;  // typed outside ASCII
-    if (key.character >= 0x80) return false;
+namespace {
+
+// Every code the tables give, as a set of character code * 256 + scan code.
+std::bitset<0x10000> knownKeyCodes() {
+    std::bitset<0x10000> known;
+    const auto add = [&known](std::optional<KeyCode> k) {
+        if (k) known.set(std::size_t{k->character} * 256U + k->scan);
+    };
+    add(KeyCode{0, 0});                                // Ctrl-Break
+    add(KeyCode{0x08, 0x23});                          // Ctrl-H
+    add(KeyCode{0x0A, 0x24});                          // Ctrl-J
+    for (unsigned code = 0x7F; code < 0x100; ++code) add(KeyCode{static_cast<std::uint8_t>(code), 0});
     for (const NamedKeyCodes& codes : kNamedKeyCodes) {
-        for (const auto& c : {codes.plain, codes.shift, codes.ctrl, codes.alt}) {
-            if (c && *c == key) return true;
-        }
+        for (const auto& c : {codes.plain, codes.shift, codes.ctrl, codes.alt}) add(c);
     }
     for (char32_t ch = 0x20; ch < 0x7F; ++ch) {
-        if (controlCode(ch) == key) return true;
+        for (unsigned mods : {0U, Modifiers::kShift, Modifiers::kCtrl, Modifiers::kAlt}) {
+            add(characterKeyCode(ch, Modifiers{mods}));
+        }
     }
-    return key == KeyCode{0x08, 0x23} || key == KeyCode{0x0A, 0x24} || key == KeyCode{0x7F, 0x0E};
+    return known;
+}
+
+}  // namespace
+
+bool isKnownKeyCode(KeyCode key) {
+    static const std::bitset<0x10000> known = knownKeyCodes();
+    return known.test(std::size_t{key.character} * 256U + key.scan);
 }
 
 }  // namespace rootfind::platform::terminal::detail

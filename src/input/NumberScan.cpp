@@ -54,22 +54,27 @@ NumberTextScan scanDecimal(std::span<const std::uint8_t> line, std::size_t at) {
     }
 
     std::uint64_t mantissa = 0;
-    int significant = 0;
+    unsigned significant = 0;  // digits in the mantissa, from the first non-zero one
+    constexpr auto kDigits = static_cast<unsigned>(DecimalNumber::kDigits);
     int dropped = 0;         // significant digits after the 18th
     std::int64_t shift = 0;  // power of ten of the last digit kept in the mantissa
     bool anyDigit = false;
     bool point = false;
     for (; at < size; ++at) {
         const std::uint8_t c = line[at];
-        if (isDigit(c)) {
-            const unsigned digit = c - '0';
+        const unsigned digit = static_cast<unsigned>(c - '0');
+        if (digit <= 9) {
             anyDigit = true;
-            if (significant == 0 && digit == 0) {
-                if (point) --shift;  // a leading zero after the point
-            } else if (significant < DecimalNumber::kDigits) {
+            if (significant - 1U < kDigits - 1U) {  // the usual case: 1..17 digits so far
                 mantissa = mantissa * 10 + digit;
                 ++significant;
                 if (point) --shift;
+            } else if (significant == 0) {
+                if (digit != 0) {
+                    mantissa = digit;
+                    significant = 1;
+                }
+                if (point) --shift;  // a leading zero after the point, or the first digit
             } else {
                 ++dropped;
                 if (!point) ++shift;  // dropped, not rounded, but still counted for the magnitude
@@ -122,7 +127,7 @@ NumberTextScan scanDecimal(std::span<const std::uint8_t> line, std::size_t at) {
             1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000, 1'000'000'000,
             10'000'000'000, 100'000'000'000, 1'000'000'000'000, 10'000'000'000'000, 100'000'000'000'000,
             1'000'000'000'000'000, 10'000'000'000'000'000, 100'000'000'000'000'000};
-        const int missing = DecimalNumber::kDigits - significant;
+        const unsigned missing = kDigits - significant;
         mantissa *= kPowers[missing];
         shift -= missing;
         const std::int64_t e = std::clamp<std::int64_t>(shift + exponent, DecimalNumber::kMinExponent,

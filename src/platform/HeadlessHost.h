@@ -80,7 +80,7 @@ public:
     void bell() override { ++bells_; }
     void setBreakChecking(bool on) override { start_.breakChecking = on; }
     bool breakChecking() const override { return start_.breakChecking; }
-    void pause(std::chrono::milliseconds) override {}
+    void pause(std::chrono::milliseconds /*duration*/) override {}
 
 private:
     struct Key {

@@ -1,6 +1,7 @@
 #include "solver/Solver.h"
 
 #include <array>
+#include <compare>
 #include <cstdlib>
 #include <cstdint>
 
@@ -53,7 +54,7 @@ void Solver::runSolver() {
         lifetime::Text upper = step(Site::UpperCaseAnswer).upperCase(v_.answer);
         // Equal means the same length and the same byte: "n" and "N" end, anything else runs
         // another pass, the empty answer included.
-        if (step(Site::CompareAnswer).compareText(std::move(upper), kGoAgainAnswer) == 0) break;
+        if (std::is_eq(step(Site::CompareAnswer).compareText(std::move(upper), kGoAgainAnswer))) break;
     }
     step(Site::EndProgram).endProgram();
     std::abort();  // endProgram leaves the run; a binding that returned would be a fault

@@ -378,7 +378,8 @@ std::string Renderer::moveSequence(unsigned row, unsigned column) const {
         if (!verticalMoveAllowed(cursorRow_, row)) return best;
         vertical = row < cursorRow_ ? csi(cursorRow_ - row, 'A') : csi(row - cursorRow_, 'B');
     }
-    const std::string fromStart = "\r" + (column > 0 ? csi(column, 'C') : std::string());
+    std::string fromStart = "\r";
+    if (column > 0) fromStart += csi(column, 'C');
     consider(vertical + fromStart);
     if (!pendingWrap_) {
         consider(vertical + horizontal(cursorColumn_, column));

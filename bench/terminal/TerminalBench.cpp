@@ -1,0 +1,345 @@
+// The terminal's costs, measured side by side in one run:
+// - bytes sent for one whole interactive pass (entry screen, the three coefficients typed,
+//   the result screen, the answer), by the program itself through a pseudo-terminal, by its
+//   renderer on the recorded page frames, and by ncurses drawing the same frames;
+// - key-to-screen latency through a pseudo-terminal beside an empty pseudo-terminal echo.
+
+#include <benchmark/benchmark.h>
+
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "FrameFile.h"
+#include "lifetime/StartUp.h"
+#include "platform/HeadlessHost.h"
+#include "platform/Pc.h"
+#include "platform/terminal/Renderer.h"
+#include "platform/terminal/TerminalProfile.h"
+#include "solver/RootfindModule.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+const char* const kTerminals[] = {"xterm-256color", "tmux-256color"};
+
+// The keys of n passes: three coefficients, then y to go again, n after the last.
+std::vector<std::string> passKeys(int passes) {
+    std::vector<std::string> keys;
+    for (int p = 0; p < passes; ++p) {
+        for (const char* line : {"1", "-3", "2", p + 1 < passes ? "y" : "n"}) {
+            for (const char* c = line; *c != '\0'; ++c) keys.emplace_back(1, *c);
+            keys.emplace_back("\r");
+        }
+    }
+    return keys;
+}
+
+// A child process on a pseudo-terminal of 80 x 25.
+class PtyChild {
+public:
+    template <typename Child>
+    PtyChild(const char* term, Child child) {
+        winsize size{25, 80, 0, 0};
+        pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
+        if (pid_ == 0) {
+            ::setenv("TERM", term, 1);
+            ::setenv("LANG", "C.UTF-8", 1);
+            ::unsetenv("COLORTERM");
+            ::unsetenv("NO_COLOR");
+            ::unsetenv("TMUX");
+            child();
+            ::_exit(127);
+        }
+    }
+    ~PtyChild() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (master_ >= 0) ::close(master_);
+    }
+    PtyChild(const PtyChild&) = delete;
+    PtyChild& operator=(const PtyChild&) = delete;
+
+    bool ok() const { return pid_ > 0; }
+    void send(std::string_view bytes) { (void)::write(master_, bytes.data(), bytes.size()); }
+
+    // Reads until nothing has come for idle (or until the child is gone); the bytes read.
+    std::string readUntilIdle(milliseconds idle) {
+        std::string got;
+        char buf[4096];
+        for (;;) {
+            pollfd p{master_, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(idle.count())) <= 0) return got;
+            const ssize_t n = ::read(master_, buf, sizeof buf);
+            if (n <= 0) return got;
+            got.append(buf, static_cast<std::size_t>(n));
+        }
+    }
+    // Reads until needle has come; false on the deadline.
+    bool readUntil(std::string_view needle, milliseconds limit, std::string* got = nullptr) {
+        std::string local;
+        std::string& s = got != nullptr ? *got : local;
+        const auto deadline = Clock::now() + limit;
+        char buf[4096];
+        while (s.find(needle) == std::string::npos) {
+            const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0) return false;
+            pollfd p{master_, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+            const ssize_t n = ::read(master_, buf, sizeof buf);
+            if (n <= 0) return false;
+            s.append(buf, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+    bool exited() {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    int master_ = -1;
+    pid_t pid_ = -1;
+};
+
+void execProgram(const char* path) {
+    char* const argv[] = {const_cast<char*>(path), nullptr};
+    ::execv(path, argv);
+}
+
+// The program through a pseudo-terminal, answering its start questions as xterm does: the
+// bytes it sends after the answers, the start questions' own bytes apart.
+std::size_t programBytes(const char* term, int passes) {
+    PtyChild child(term, [] { execProgram(ROOTFIND_PROGRAM); });
+    if (!child.ok() || !child.readUntil("\x1b[c", milliseconds(2000))) return 0;
+    child.send("\x1b[1;1R\x1b[?62;22c");
+    std::size_t total = child.readUntilIdle(milliseconds(60)).size();
+    for (const std::string& key : passKeys(passes)) {
+        child.send(key);
+        total += child.readUntilIdle(milliseconds(25)).size();
+    }
+    return total;
+}
+
+// The pass run in this process on a host that records the page frames and renders them as
+// the terminal host does: the page presented last, when the program waits.
+class RecordingHost : public rootfind::platform::HeadlessHost {
+public:
+    explicit RecordingHost(const char* term)
+        : renderer_(optionsFor(term), rootfind::platform::terminal::TerminalSize{25, 80}) {}
+
+    void present(const rootfind::platform::Display& d) override {
+        pending_ = d;
+        havePending_ = true;
+    }
+    void scrolled(const rootfind::platform::Display& d, rootfind::platform::Region r, std::uint8_t lines) override {
+        renderer_.scrolled(d, r, lines);
+    }
+    rootfind::platform::KeyCode readKey() override {
+        show();
+        return HeadlessHost::readKey();
+    }
+    void pause(std::chrono::milliseconds) override { show(); }
+
+    // The page as the program left it, shown.
+    void show() {
+        if (!havePending_) return;
+        const rootfind::platform::Display& d = pending_;
+        rootfind::bench::Frame f;
+        for (std::size_t i = 0; i < d.cells.size() && i * 2 + 1 < f.cells.size(); ++i) {
+            f.cells[i * 2] = d.cells[i].code;
+            f.cells[i * 2 + 1] = d.cells[i].attribute;
+        }
+        f.cursorRow = d.cursorRow;
+        f.cursorColumn = d.cursorColumn;
+        f.shapeStart = d.cursorShape.start;
+        f.shapeStop = d.cursorShape.stop;
+        frames.push_back(f);
+        renderer_.update(d);
+        frameBytes.push_back(renderer_.takeOutput().size());
+    }
+
+    std::vector<rootfind::bench::Frame> frames;
+    std::vector<std::size_t> frameBytes;
+
+private:
+    static rootfind::platform::terminal::RenderOptions optionsFor(const char* term) {
+        const auto terminfo = rootfind::platform::terminal::readTerminfo(term);
+        return rootfind::platform::terminal::profileOf(
+                   [term](const char* name) -> std::optional<std::string> {
+                       if (std::string_view(name) == "TERM") return term;
+                       if (std::string_view(name) == "LANG") return "C.UTF-8";
+                       return std::nullopt;
+                   },
+                   terminfo)
+            .render;
+    }
+    rootfind::platform::terminal::Renderer renderer_;
+    rootfind::platform::Display pending_;
+    bool havePending_ = false;
+};
+
+struct Recorded {
+    std::vector<rootfind::bench::Frame> frames;
+    std::size_t rendererBytes = 0;
+    std::size_t typedKeyBytes = 0;  // the frame after the 3 of -3: a key at the end of the line
+};
+
+Recorded record(const char* term, int passes) {
+    RecordingHost host(term);
+    for (const std::string& key : passKeys(passes)) {
+        const auto c = static_cast<std::uint8_t>(key[0]);
+        host.typeKey(rootfind::platform::KeyCode{c, c == '\r' ? std::uint8_t{0x1C} : std::uint8_t{0}});
+        host.typingPause();
+    }
+    rootfind::platform::Pc pc(host);
+    rootfind::solver::RootfindModule module;
+    (void)rootfind::lifetime::startUp(pc, module);
+    host.show();
+    Recorded r;
+    r.frames = host.frames;
+    for (std::size_t b : host.frameBytes) r.rendererBytes += b;
+    // Frames: the entry screen, then one after each key: 1, Enter, -, 3.
+    if (host.frameBytes.size() > 4) r.typedKeyBytes = host.frameBytes[4];
+    return r;
+}
+
+// ncurses drawing the frames through a pseudo-terminal, one refresh per frame.
+std::size_t ncursesBytes(const char* term, const std::vector<rootfind::bench::Frame>& frames) {
+    char path[] = "/tmp/rootfind-frames-XXXXXX";
+    const int fd = ::mkstemp(path);
+    if (fd < 0) return 0;
+    std::FILE* f = ::fdopen(fd, "wb");
+    for (const auto& frame : frames) rootfind::bench::writeFrame(f, frame);
+    std::fclose(f);
+    std::size_t total = 0;
+    {
+        PtyChild child(term, [&] {
+            char* const argv[] = {const_cast<char*>(NCURSES_REPLAY), path, nullptr};
+            ::execv(NCURSES_REPLAY, argv);
+        });
+        total += child.readUntilIdle(milliseconds(100)).size();
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            child.send("x");
+            total += child.readUntilIdle(milliseconds(25)).size();
+        }
+    }
+    ::unlink(path);
+    return total;
+}
+
+void BM_BytesPerPass(benchmark::State& state) {
+    const char* term = kTerminals[state.range(0)];
+    state.SetLabel(term);
+    for (auto _ : state) {
+        const std::size_t p1 = programBytes(term, 1);
+        const std::size_t p2 = programBytes(term, 2);
+        const std::size_t p3 = programBytes(term, 3);
+        const Recorded r1 = record(term, 1);
+        const Recorded r2 = record(term, 2);
+        const std::size_t n1 = ncursesBytes(term, r1.frames);
+        const std::size_t n2 = ncursesBytes(term, r2.frames);
+        state.counters["program_first"] = static_cast<double>(p1);
+        state.counters["program_later"] = static_cast<double>(p2 - p1);
+        state.counters["program_third"] = static_cast<double>(p3 - p2);
+        state.counters["renderer_first"] = static_cast<double>(r1.rendererBytes);
+        state.counters["renderer_later"] = static_cast<double>(r2.rendererBytes - r1.rendererBytes);
+        state.counters["renderer_typed_key"] = static_cast<double>(r1.typedKeyBytes);
+        state.counters["ncurses_first"] = static_cast<double>(n1);
+        state.counters["ncurses_later"] = static_cast<double>(n2 - n1);
+        state.counters["frames_per_pass"] = static_cast<double>(r1.frames.size());
+    }
+}
+BENCHMARK(BM_BytesPerPass)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
+}
+
+void reportLatency(benchmark::State& state, const std::vector<double>& micros) {
+    state.counters["median_us"] = percentile(micros, 0.5);
+    state.counters["p99_us"] = percentile(micros, 0.99);
+}
+
+// A key into the program at its first prompt, until the typed digit comes back; then a
+// Backspace, whose redraw is read but not timed, keeps the line short.
+void BM_KeyToScreen(benchmark::State& state) {
+    PtyChild child("xterm-256color", [] { execProgram(ROOTFIND_PROGRAM); });
+    if (!child.ok() || !child.readUntil("\x1b[c", milliseconds(2000))) {
+        state.SkipWithError("the program did not start");
+        return;
+    }
+    child.send("\x1b[1;1R\x1b[?62;22c");
+    if (!child.readUntil("Enter a value for a =", milliseconds(2000))) {
+        state.SkipWithError("no prompt");
+        return;
+    }
+    (void)child.readUntilIdle(milliseconds(50));
+    std::vector<double> micros;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        child.send("7");
+        if (!child.readUntil("7", milliseconds(1000))) {
+            state.SkipWithError("no echo");
+            return;
+        }
+        const std::chrono::duration<double> took = Clock::now() - start;
+        state.SetIterationTime(took.count());
+        micros.push_back(took.count() * 1e6);
+        child.send("\x7f");
+        (void)child.readUntilIdle(milliseconds(3));
+    }
+    reportLatency(state, micros);
+}
+BENCHMARK(BM_KeyToScreen)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// The floor: a process that writes back each byte it reads, on a raw pseudo-terminal.
+void BM_EmptyPtyEcho(benchmark::State& state) {
+    PtyChild child("xterm-256color", [] {
+        termios raw{};
+        ::tcgetattr(STDIN_FILENO, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+        char c;
+        while (::read(STDIN_FILENO, &c, 1) == 1) (void)::write(STDOUT_FILENO, &c, 1);
+    });
+    (void)child.readUntilIdle(milliseconds(50));
+    std::vector<double> micros;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        child.send("7");
+        if (!child.readUntil("7", milliseconds(1000))) {
+            state.SkipWithError("no echo");
+            return;
+        }
+        const std::chrono::duration<double> took = Clock::now() - start;
+        state.SetIterationTime(took.count());
+        micros.push_back(took.count() * 1e6);
+        child.send("\x7f");
+        (void)child.readUntilIdle(milliseconds(3));
+    }
+    reportLatency(state, micros);
+}
+BENCHMARK(BM_EmptyPtyEcho)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

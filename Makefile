@@ -48,7 +48,7 @@ arm:
 bench: deps
 	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DROOTFIND_BENCHMARKS=ON -DROOTFIND_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
-	@for b in build-bench/bench/*/bench_*; do [ -x "$$b" ] && "$$b"; done
+	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 	@bench/process/run.sh build-bench/rootfind
 
 fuzz: deps

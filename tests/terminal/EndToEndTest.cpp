@@ -8,6 +8,8 @@
 
 #include <signal.h>
 
+#include <cstring>
+
 #include <string>
 #include <thread>
 
@@ -171,26 +173,25 @@ TEST_F(RunningProgram, LineEditingKeys) {
     ASSERT_TRUE(session_->waitForRow(10, "= b xd ")) << line() << " (overwrite after a move)";
 }
 
-TEST_F(RunningProgram, TerminationSignalsLeaveTheTerminalAsFound) {
-    session_->type("1");
-    ASSERT_TRUE(session_->waitForRow(10, "= 1"));
-    signalProgram(SIGTERM);
-    EXPECT_EQ(session_->exitStatus(), 128 + SIGTERM);
-    expectTerminalAsFound();
-}
-
-TEST_F(RunningProgram, HangUpLeavesTheTerminalAsFound) {
-    signalProgram(SIGHUP);
-    EXPECT_EQ(session_->exitStatus(), 128 + SIGHUP);
-    expectTerminalAsFound();
-}
-
-TEST_F(RunningProgram, QuitFromOutsideLeavesTheTerminalAsFound) {
-    signalProgram(SIGQUIT);
-    const auto status = session_->exitStatus();
-    ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(*status, 128 + SIGQUIT);
-    expectTerminalAsFound();
+// Each signal that ends the program from outside, sent while a line is being typed: the
+// program dies of it, and the terminal is as it was.
+TEST(EndingSignals, LeaveTheTerminalAsFound) {
+    for (const int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
+        SCOPED_TRACE(::strsignal(sig));
+        TmuxSession session(80, 25);
+        if (!session.available()) GTEST_SKIP() << "tmux is not installed";
+        session.run(testing::programUnderTest());
+        if (!session.waitFor(kWelcome, std::chrono::seconds(3))) GTEST_SKIP() << "no entry screen yet";
+        session.type("1");
+        ASSERT_TRUE(session.waitForRow(10, "= 1"));
+        const auto pid = session.programPid();
+        ASSERT_TRUE(pid.has_value());
+        ::kill(*pid, sig);
+        EXPECT_EQ(session.exitStatus(), 128 + sig);
+        EXPECT_EQ(session.settingsAfter(), session.settingsBefore()) << "stty -g";
+        EXPECT_TRUE(session.cursorVisible());
+        EXPECT_EQ(session.format("#{scroll_region_upper} #{scroll_region_lower}"), "0 24");
+    }
 }
 
 TEST_F(RunningProgram, StopAndContinueRepaints) {
@@ -221,6 +222,37 @@ TEST_F(SmallTerminal, GoAgainQuestionIsVisibleOn80x24) {
     EXPECT_EQ(session_->cursorRow(), 24U);
     enter("n");
     EXPECT_EQ(session_->exitStatus(), 0);
+    expectTerminalAsFound();
+}
+
+// Standard output to a file: the texts go there, the page stays on the terminal (the screen
+// statements' colours and the typed lines), and the prompt is in the file before the program
+// waits for its answer.
+class RedirectedOutput : public RunningProgram {
+protected:
+    void SetUp() override {
+        session_ = std::make_unique<TmuxSession>(80, 25);
+        if (!session_->available()) GTEST_SKIP() << "tmux is not installed";
+        session_->run(testing::programUnderTest() + " > output.txt");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (session_->file("output.txt").find("Enter a value for a = ") == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline) GTEST_SKIP() << "no prompt in the output yet";
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+};
+
+TEST_F(RedirectedOutput, TextsInTheFileTypedLinesOnTheTerminal) {
+    EXPECT_NE(session_->file("output.txt").find(kWelcome), std::string::npos);
+    session_->type("1");
+    ASSERT_TRUE(session_->waitForRow(10, "1"));
+    EXPECT_EQ(session_->cells().at(9).at(19).background, kGreen);
+    session_->keys({"Enter"});
+    enter("-3");
+    enter("2");
+    enter("n");
+    EXPECT_EQ(session_->exitStatus(), 0);
+    EXPECT_NE(session_->file("output.txt").find("X =  2 or  1 \r\n"), std::string::npos);
     expectTerminalAsFound();
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -115,7 +116,7 @@ void TmuxSession::run(const std::string& command) {
     // The inner shell replaces itself with the program, so that the recorded pid is the
     // program's and signals reach it alone.
     const std::string script =
-        "export LANG=C.UTF-8 TERM=tmux-256color; stty -g > " + d + "/before; "
+        "ulimit -c 0; export LANG=C.UTF-8 TERM=tmux-256color; cd " + d + "; stty -g > " + d + "/before; "
         "sh -c " + quote("echo $$ > " + d + "/pid; exec " + command) + "; "
         "echo $? > " + d + "/status.tmp; stty -g > " + d + "/after; mv " + d + "/status.tmp " + d +
         "/status; exec sleep 600";
@@ -227,6 +228,11 @@ std::optional<int> TmuxSession::programPid(std::chrono::milliseconds timeout) co
     const std::string s = readFile("pid", timeout);
     if (s.empty()) return std::nullopt;
     return std::atoi(s.c_str());
+}
+
+std::string TmuxSession::file(const std::string& name) const {
+    std::ifstream in(dir_ + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::string TmuxSession::settingsBefore() const { return readFile("before", std::chrono::seconds(5)); }

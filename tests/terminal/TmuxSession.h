@@ -50,6 +50,8 @@ public:
     // The exit status once the program has ended (a signal's death as 128 + signal).
     std::optional<int> exitStatus(std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
     std::optional<int> programPid(std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+    // A file the program wrote in its working directory (a redirection's target).
+    std::string file(const std::string& name) const;
     std::string settingsBefore() const;
     std::string settingsAfter() const;
 

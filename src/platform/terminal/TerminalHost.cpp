@@ -139,6 +139,9 @@ void TerminalHost::scrolled(const Display& display, Region region, std::uint8_t 
 void TerminalHost::bell() { renderer_.bell(); }
 
 void TerminalHost::flush() {
+    // Redirected output, too, is out before the program waits: a reader at the other end of a
+    // pipe sees the prompt the user answers.
+    (void)streams_.flush();
     if (framePending_) renderer_.update(frame_);
     send(renderer_.takeOutput());
     updateRestoreRecord();

@@ -6,7 +6,8 @@
 // output are the process's own. The break-checking state is the terminal's mode: on is the
 // mode as found, off is raw mode.
 //
-// Updates are sent when the program waits (a key, standard input, a pause) and at the end;
+// Updates are sent when the program waits (a key, standard input, a pause) and at the end,
+// with redirected standard output written out first;
 // present only takes note of the page, so that the cursor switched off and on around a key's
 // processing never reaches the terminal.
 //

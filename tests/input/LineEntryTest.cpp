@@ -151,6 +151,37 @@ TEST_F(LineEntryTest, EnterInsideAWrappedTextLeavesTheOutputAtTheCaret) {
     EXPECT_EQ(f.cursor(), std::make_pair(1U, 1U));
 }
 
+// Changes inside a text that spans rows redraw the tail across the wrap and blank what the
+// line lost.
+std::string alphabet(std::size_t n) {
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i) text.push_back(static_cast<char>('a' + i % 26));
+    return text;
+}
+
+TEST_F(LineEntryTest, DeletingAndInsertingAcrossAWrapRedrawTheTail) {
+    const std::string text = alphabet(100);
+    f.at(1, 1);
+    f.host.typeText(text);
+    f.host.typingPause();
+    f.host.typeKeys({kHome, kDel, kIns, {'X', 0}, {'Y', 0}, kEnter});
+    EXPECT_EQ(textOf(read()), "XY" + text.substr(1));
+    EXPECT_EQ(f.rowText(1), "XY" + text.substr(1, 78));
+    EXPECT_EQ(f.rowTrimmed(2), text.substr(79));
+}
+
+TEST_F(LineEntryTest, EscBlanksEveryCellOfAWrappedText) {
+    f.at(1, 41);
+    f.host.typeText(alphabet(100));
+    f.host.typingPause();
+    f.host.typeKeys({kLeft, kLeft, kEsc});
+    f.host.typeText("z");
+    f.host.typeKey(kEnter);
+    EXPECT_EQ(textOf(read()), "z");
+    EXPECT_EQ(f.rowTrimmed(1), blanks(40) + "z");
+    EXPECT_EQ(f.rowTrimmed(2), "");
+}
+
 TEST_F(LineEntryTest, CtrlTSwitchesTheKeyLineAndItStaysSwitched) {
     f.host.typeKeys({kCtrlT, kEnter});
     read();

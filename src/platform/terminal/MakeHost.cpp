@@ -11,8 +11,6 @@
 #include "platform/terminal/StreamHost.h"
 #include "platform/terminal/TerminalHost.h"
 
-extern char** environ;
-
 namespace rootfind::platform::terminal {
 namespace {
 

@@ -243,7 +243,8 @@ void Renderer::eraseBelowWhereCheaper(const Display& page) {
     if (!canErase(erased)) return;
     if (!options_.backgroundErase) erased.style.background = kDefault;
 
-    std::vector<unsigned> keep(visibleRows_), over(visibleRows_);
+    std::vector<unsigned> keep(visibleRows_);
+    std::vector<unsigned> over(visibleRows_);
     for (unsigned r = 0; r < visibleRows_; ++r) {
         keep[r] = rowCost(page, r, nullptr);
         over[r] = rowCost(page, r, &erased);
@@ -419,7 +420,7 @@ void Renderer::appendColour(std::string& params, std::int8_t colour, bool backgr
         params += background ? "49" : "39";
         return;
     }
-    const auto pc = static_cast<unsigned>(colour);
+    const auto pc = static_cast<unsigned>(static_cast<unsigned char>(colour));
     if (options_.colours == ColourMode::TrueColour) {
         const std::uint32_t rgb = kPcPalette[pc];
         params += background ? "48;2;" : "38;2;";

@@ -1,7 +1,7 @@
 #include "platform/terminal/Signals.h"
 
 #include <fcntl.h>
-#include <signal.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <algorithm>
@@ -89,17 +89,17 @@ void resumeTerminal() {
     errno = savedErrno;
 }
 
-void onInterrupt(int) {
+void onInterrupt(int /*signal*/) {
     gInterrupts.fetch_add(1);
     wake();
 }
 
-void onResize(int) {
+void onResize(int /*signal*/) {
     gResized.store(true);
     wake();
 }
 
-void onContinue(int) {
+void onContinue(int /*signal*/) {
     resumeTerminal();
     gContinued.store(true);
     wake();

@@ -30,7 +30,7 @@ public:
     std::optional<DeviceFault> writeStandardOutput(std::span<const std::uint8_t> bytes) override {
         return streams_.write(bytes);
     }
-    void present(const Display&) override {}
+    void present(const Display& /*display*/) override {}
     void bell() override {}
     void setBreakChecking(bool on) override { start_.breakChecking = on; }
     bool breakChecking() const override { return start_.breakChecking; }

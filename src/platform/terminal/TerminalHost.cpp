@@ -1,9 +1,8 @@
 #include "platform/terminal/TerminalHost.h"
 
-#include <signal.h>
-
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdlib>
 #include <utility>
 

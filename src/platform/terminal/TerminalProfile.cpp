@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <string_view>
 
 namespace rootfind::platform::terminal {
@@ -20,11 +21,17 @@ std::string lower(std::string s) {
 
 // Terminals known to take the xterm control sequences, for when terminfo has no entry.
 bool isXtermLike(std::string_view term) {
-    for (std::string_view family : {"xterm", "tmux", "screen", "vte", "gnome", "konsole", "rxvt",
-                                    "kitty", "alacritty", "foot", "wezterm", "st-", "iterm"}) {
-        if (startsWith(term, family)) return true;
-    }
-    return false;
+    constexpr std::string_view kFamilies[] = {"xterm", "tmux",  "screen", "vte",     "gnome",
+                                              "konsole", "rxvt", "kitty", "alacritty", "foot",
+                                              "wezterm", "st-",  "iterm"};
+    return std::ranges::any_of(kFamilies, [term](std::string_view f) { return startsWith(term, f); });
+}
+
+// tigetstr's answer: a string, or null or (char*)-1 for none.
+std::optional<std::string> stringCapability(const char* name) {
+    const char* value = tigetstr(const_cast<char*>(name));
+    if (value == nullptr || reinterpret_cast<std::intptr_t>(value) == -1) return std::nullopt;
+    return std::string(value);
 }
 
 }  // namespace
@@ -38,10 +45,8 @@ Terminfo readTerminfo(const std::string& term) {
     info.found = true;
     info.backgroundErase = tigetflag(const_cast<char*>("bce")) > 0;
     info.colours = tigetnum(const_cast<char*>("colors"));
-    const char* kbs = tigetstr(const_cast<char*>("kbs"));
-    if (kbs != nullptr && kbs != reinterpret_cast<const char*>(-1)) info.backspace = kbs;
-    const char* ss = tigetstr(const_cast<char*>("Ss"));
-    info.cursorShapes = ss != nullptr && ss != reinterpret_cast<const char*>(-1);
+    info.backspace = stringCapability("kbs");
+    info.cursorShapes = stringCapability("Ss").has_value();
     del_curterm(cur_term);
     return info;
 }

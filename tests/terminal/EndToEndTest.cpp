@@ -206,6 +206,25 @@ TEST_F(RunningProgram, StopAndContinueRepaints) {
     EXPECT_EQ(at(session_->rows(), 5, 10, 41), kWelcome);
 }
 
+TEST_F(RunningProgram, PasteIsTypedAsTextNeverAsKeys) {
+    session_->paste("12\x1b[D3\t");  // an arrow's bytes and a Tab inside the pasted text
+    ASSERT_TRUE(session_->waitForRow(10, "= 12[D3        ")) << at(session_->rows(), 10, 42, 16);
+}
+
+TEST_F(RunningProgram, ResizeWhileWaitingRedrawsWithTheQuestionInView) {
+    enter("1");
+    enter("-3");
+    enter("2");
+    ASSERT_TRUE(session_->waitForRow(25, "Would you like to go again (y/n) ? "));
+    session_->resize(80, 24);
+    rows_ = 24;
+    ASSERT_TRUE(session_->waitForRow(24, "Would you like to go again (y/n) ? "));
+    EXPECT_EQ(at(session_->rows(), 10, 18, 13), "X =  2 or  1 ") << "the rows moved up with the view";
+    enter("n");
+    EXPECT_EQ(session_->exitStatus(), 0);
+    expectTerminalAsFound();
+}
+
 class SmallTerminal : public RunningProgram {
 protected:
     void SetUp() override {

@@ -135,6 +135,17 @@ void TmuxSession::keys(const std::vector<std::string>& names) {
 
 void TmuxSession::type(const std::string& text) { tmux("send-keys -t 0 -l -- " + quote(text)); }
 
+void TmuxSession::paste(const std::string& text) {
+    tmux("set-buffer -b rootfind -- " + quote(text));
+    tmux("paste-buffer -p -d -b rootfind -t 0");
+}
+
+void TmuxSession::resize(unsigned columns, unsigned rows) {
+    columns_ = columns;
+    rows_ = rows;
+    tmux("resize-window -t 0 -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+}
+
 std::vector<std::string> TmuxSession::rows() const {
     std::vector<std::string> lines = splitLines(tmux("capture-pane -p -N -t 0"));
     lines.resize(rows_);

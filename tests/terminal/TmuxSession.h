@@ -34,6 +34,9 @@ public:
     // Keys as tmux names them ("Enter", "C-c", "Left") or, literal, as text.
     void keys(const std::vector<std::string>& names);
     void type(const std::string& text);
+    // Pastes text as the terminal pastes it (bracketed, where the program asked for that).
+    void paste(const std::string& text);
+    void resize(unsigned columns, unsigned rows);
 
     std::vector<std::string> rows() const;  // the pane's text, trailing blanks kept
     // The cells; trailing blanks of a row, which capture-pane leaves out, read as default.

@@ -146,6 +146,15 @@ TEST_F(TerminalHostTest, BreakCheckingIsTheTerminalsMode) {
     EXPECT_FALSE(host->breakChecking());
 }
 
+TEST_F(TerminalHostTest, LinuxConsoleIsAskedOnlyWhatItUnderstands) {
+    TerminalSetup setup;
+    setup.handleSignals = false;
+    setup.profile.extendedQuestions = false;
+    TerminalHost host(std::make_unique<ScriptedTty>(tty), setup);
+    EXPECT_EQ(tty.written.substr(0, 7), "\x1b[6n\x1b[c");
+    EXPECT_EQ(tty.written.find("$p"), std::string::npos);
+}
+
 TEST_F(TerminalHostTest, KittyProtocolSwitchedOnWhenAnsweredAndOffAtTheEnd) {
     tty.answer = "\x1b[1;1R\x1b[?0u\x1b[?62c";
     TerminalSetup setup;

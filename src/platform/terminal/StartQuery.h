@@ -16,6 +16,9 @@ namespace rootfind::platform::terminal {
 
 // Cursor position; kitty keyboard flags; synchronized output (mode 2026); device attributes.
 inline constexpr std::string_view kStartQuestions = "\x1b[6n\x1b[?u\x1b[?2026$p\x1b[c";
+// The Linux console ends a sequence at an intermediate byte and would show the rest: only the
+// cursor position and the device attributes are asked there.
+inline constexpr std::string_view kPlainStartQuestions = "\x1b[6n\x1b[c";
 
 struct StartAnswers {
     std::optional<unsigned> cursorRow;     // 1-based

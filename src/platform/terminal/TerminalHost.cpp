@@ -62,7 +62,9 @@ TerminalHost::~TerminalHost() {
 // The start state: where the cursor stands and what the terminal supports. Modes that change
 // nothing on the screen are switched on here; the screen itself is left alone.
 void TerminalHost::askStartQuestions() {
-    if (!tty_->write(kStartQuestions)) terminalGone();
+    if (!tty_->write(setup_.profile.extendedQuestions ? kStartQuestions : kPlainStartQuestions)) {
+        terminalGone();
+    }
     StartAnswerParser parser;
     std::string typed;
     const auto deadline = std::chrono::steady_clock::now() + setup_.answerWait;

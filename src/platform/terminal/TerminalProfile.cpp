@@ -87,6 +87,7 @@ TerminalProfile profileOf(const std::function<std::optional<std::string>(const c
         p.keys.backspace = static_cast<std::uint8_t>((*terminfo.backspace)[0]);
     }
     p.modifyOtherKeys = startsWith(term, "xterm");
+    p.extendedQuestions = !linuxConsole;
     return p;
 }
 

@@ -24,7 +24,8 @@ struct Terminfo {
 struct TerminalProfile {
     RenderOptions render;
     DecoderOptions keys;
-    bool modifyOtherKeys = false;  // xterm's modifyOtherKeys may be switched on
+    bool modifyOtherKeys = false;    // xterm's modifyOtherKeys may be switched on
+    bool extendedQuestions = true;  // the kitty and synchronized-output questions may be asked
 };
 
 // Reads terminfo for a terminal type (libtinfo); found is false when it has no entry.

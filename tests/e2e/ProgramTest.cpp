@@ -113,6 +113,24 @@ TEST(Batch, RejectedEntriesAreAskedAgain) {
     }
 }
 
+TEST(Console, OutputToAFileWhileTypingAtTheKeyboard) {
+    Program p;
+    p.host.setRedirected(Handle::StandardOutput, true);
+    for (std::string_view line : {"1\r", "-3\r", "2\r", "n\r"}) {
+        p.host.typeText(line);
+        p.host.typingPause();
+    }
+    EXPECT_EQ(p.run(), 0);
+    // The file gets the whole dialogue; the typed lines are echoed on the screen as well,
+    // where the statements placed the cursor.
+    EXPECT_EQ(p.output(), kPassTranscript);
+    bool echoed = false;
+    for (const Display& d : p.shown) {
+        echoed = echoed || (rowOf(d, 10) == std::string(19, ' ') + "1" && rowOf(d, 11) == std::string(19, ' ') + "-3");
+    }
+    EXPECT_TRUE(echoed);
+}
+
 TEST(Console, AWholePassShowsTheScreensInBlueOnGreen) {
     Program p;
     p.host.typeText("1\r");

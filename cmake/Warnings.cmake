@@ -15,3 +15,9 @@ if(ROOTFIND_SANITIZE)
   target_compile_options(rootfind_options INTERFACE -fsanitize=${ROOTFIND_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   target_link_options(rootfind_options INTERFACE -fsanitize=${ROOTFIND_SANITIZE})
 endif()
+if(ROOTFIND_FUZZERS)
+  # Every library is instrumented for coverage and checked by the sanitizers; the fuzzer
+  # targets add libFuzzer's own main.
+  target_compile_options(rootfind_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  target_link_options(rootfind_options INTERFACE -fsanitize=address,undefined)
+endif()

@@ -20,6 +20,15 @@ namespace {
 
 using testing::TmuxSession;
 
+// Built with AddressSanitizer (as the program under test then is), whose own handlers take
+// SIGSEGV, SIGBUS and SIGFPE after the terminal is put back: the process ends through its
+// report, not by the signal.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 constexpr const char* kWelcome = "Welcome to the Quadratic Equation Program";
 constexpr int kBlue = 4;   // ANSI numbers
 constexpr int kGreen = 2;
@@ -187,7 +196,12 @@ TEST(EndingSignals, LeaveTheTerminalAsFound) {
         const auto pid = session.programPid();
         ASSERT_TRUE(pid.has_value());
         ::kill(*pid, sig);
-        EXPECT_EQ(session.exitStatus(), 128 + sig);
+        const bool sanitizerReports = kAddressSanitizer && (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE);
+        const auto status = session.exitStatus();
+        ASSERT_TRUE(status.has_value());
+        if (!sanitizerReports) {
+            EXPECT_EQ(*status, 128 + sig);
+        }
         EXPECT_EQ(session.settingsAfter(), session.settingsBefore()) << "stty -g";
         EXPECT_TRUE(session.cursorVisible());
         EXPECT_EQ(session.format("#{scroll_region_upper} #{scroll_region_lower}"), "0 24");

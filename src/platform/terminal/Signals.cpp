@@ -126,13 +126,19 @@ void onStop(int sig) {
     wake();
 }
 
+// The terminal as found, then the signal goes on to what it did before the program took it:
+// the default action (the end of the process) or a handler installed earlier, such as a
+// sanitizer's report.
 void onTerminate(int sig) {
     leaveTerminal();
     gCurrent.store(-1);
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    ::sigaction(sig, &dfl, nullptr);
+    struct sigaction before {};
+    before.sa_handler = SIG_DFL;
+    sigemptyset(&before.sa_mask);
+    for (const Saved& saved : gSaved) {
+        if (saved.signal == sig) before = saved.action;
+    }
+    ::sigaction(sig, &before, nullptr);
     sigset_t unblock;
     sigemptyset(&unblock);
     sigaddset(&unblock, sig);
@@ -173,11 +179,8 @@ void install() {
         saved.signal = sig;
         ::sigaction(sig, nullptr, &saved.action);
         // What was ignored when the program started (nohup, a job without job control) stays
-        // ignored; a fatal signal that has a handler already keeps it.
-        const bool ignored = saved.action.sa_handler == SIG_IGN;
-        const bool foreign = saved.action.sa_handler != SIG_DFL ||
-                             (saved.action.sa_flags & static_cast<int>(SA_SIGINFO)) != 0;
-        saved.replaced = !(ignored || (isOneOf(sig, kFatal) && foreign));
+        // ignored.
+        saved.replaced = saved.action.sa_handler != SIG_IGN || (saved.action.sa_flags & static_cast<int>(SA_SIGINFO)) != 0;
         if (!saved.replaced) continue;
         if (sig == SIGINT) installOne(sig, onInterrupt, SA_RESTART);
         if (sig == SIGWINCH) installOne(sig, onResize, SA_RESTART);

@@ -16,8 +16,10 @@
 
 namespace rootfind::platform::terminal::signals {
 
-// Installs the handlers; the previous ones are put back by uninstall. A fatal signal whose
-// handler someone else installed before is left to that handler.
+// Installs the handlers; the previous ones are put back by uninstall. A signal that was
+// ignored stays ignored. A fatal signal goes on, once the terminal is put back, to the handler
+// that was there before (a sanitizer's, say): install before any handler that means to
+// recover from a fault, since the terminal is given back first.
 void install();
 void uninstall();
 

@@ -40,11 +40,11 @@ std::string at(const std::vector<std::string>& rows, unsigned row, unsigned colu
 // A session running the program, at the entry screen.
 class RunningProgram : public ::testing::Test {
 protected:
-    void startAt(unsigned columns, unsigned rows, const std::string& redirections = "") {
+    void startAt(unsigned columns, unsigned rows, const std::string& ready = kWelcome) {
         session_ = std::make_unique<TmuxSession>(columns, rows);
         if (!session_->available()) GTEST_SKIP() << "tmux is not installed";
-        session_->run(testing::programUnderTest() + redirections);
-        if (!session_->waitFor(kWelcome, std::chrono::seconds(3))) {
+        session_->run(testing::programUnderTest());
+        if (!session_->waitFor(ready, std::chrono::seconds(3))) {
             GTEST_SKIP() << "the program does not show its entry screen yet";
         }
     }
@@ -261,6 +261,22 @@ TEST_F(SmallTerminal, GoAgainQuestionIsVisibleOn80x24) {
 // Standard output to a file: the texts go there, the page stays on the terminal (the screen
 // statements' colours and the typed lines), and the prompt is in the file before the program
 // waits for its answer.
+class NarrowTerminal : public RunningProgram {
+protected:
+    void SetUp() override {
+        rows_ = 24;
+        startAt(40, 24, "value for a =");  // the view is around the cursor
+    }
+};
+
+TEST_F(NarrowTerminal, TypedTextStaysInView) {
+    session_->type("12345");
+    ASSERT_TRUE(session_->waitFor("= 12345"));
+    EXPECT_EQ(session_->cursorRow(), 10U);
+    EXPECT_LE(session_->cursorColumn(), 40U);
+    EXPECT_EQ(session_->rows().at(9).substr(session_->cursorColumn() - 6, 5), "12345");
+}
+
 class RedirectedOutput : public RunningProgram {
 protected:
     void SetUp() override {

@@ -40,7 +40,8 @@ public:
         renderer.scrolled(display, region, lines);
     }
     std::string difference(const Display& page) const {
-        return screen.differenceFrom(page, options, renderer.viewportTop(), renderer.owned());
+        return screen.differenceFrom(page, options, renderer.viewportTop(), renderer.viewportLeft(),
+                                     renderer.owned());
     }
 
     RenderOptions options;
@@ -299,6 +300,23 @@ TEST(Renderer, SmallerTerminalFollowsTheCursor) {
     EXPECT_EQ(host.screen.rowText(23).substr(19, 35), "Would you like to go again (y/n) ? ");
     EXPECT_EQ(host.screen.cursorRow(), 23U);
     EXPECT_EQ(host.difference(pc.display()), "");
+}
+
+TEST(Renderer, NarrowTerminalFollowsTheCursorAcross) {
+    RenderedHost host(with(ColourMode::Sixteen), {25, 40});
+    Pc pc(host);
+    clearScreen(pc, kBlueOnGreen);
+    write(pc, 9, 19, "Enter a value for a = 12345", kBlueOnGreen);
+    pc.setCursorPosition(9, 46);
+    pc.setCursorShape(kNormal);
+    pc.present();
+    EXPECT_EQ(host.renderer.viewportLeft(), 26U);
+    EXPECT_EQ(host.screen.rowText(9).substr(0, 20), " value for a = 12345");
+    EXPECT_EQ(host.screen.cursorColumn(), 20U);
+    EXPECT_EQ(host.difference(pc.display()), "");
+    pc.setCursorPosition(9, 41);
+    pc.present();
+    EXPECT_EQ(host.renderer.viewportLeft(), 26U) << "no shift while the cursor is in view";
 }
 
 TEST(Renderer, RestoreLeavesTheTerminalsOwnModesAndTheCursorAtThePagesCursor) {

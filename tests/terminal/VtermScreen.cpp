@@ -96,7 +96,7 @@ unsigned VtermScreen::cursorColumn() const {
 }
 
 std::string VtermScreen::differenceFrom(const Display& page, const RenderOptions& options,
-                                        unsigned viewportTop, bool owned) const {
+                                        unsigned viewportTop, unsigned viewportLeft, bool owned) const {
     int termRows = 0, termColumns = 0;
     vterm_get_size(vt_, &termRows, &termColumns);
     const unsigned rows = std::min<unsigned>(static_cast<unsigned>(termRows), page.rows);
@@ -104,7 +104,7 @@ std::string VtermScreen::differenceFrom(const Display& page, const RenderOptions
     std::ostringstream why;
     for (unsigned r = 0; r < rows; ++r) {
         for (unsigned c = 0; c < columns; ++c) {
-            const Cell cell = page.at(viewportTop + r, c);
+            const Cell cell = page.at(viewportTop + r, viewportLeft + c);
             const Seen seen = at(r, c);
             const bool blank = cell.code == 0x20 || cell.code == 0x00 || cell.code == 0xFF;
             const char32_t glyph = options.utf8 ? glyphOf(cell.code)
@@ -149,7 +149,7 @@ std::string VtermScreen::differenceFrom(const Display& page, const RenderOptions
     if (cursorVisible_ == hidden) return hidden ? "cursor shown" : "cursor hidden";
     if (!hidden) {
         const unsigned row = page.cursorRow - viewportTop;
-        const unsigned column = std::min<unsigned>(page.cursorColumn, columns - 1);
+        const unsigned column = std::min<unsigned>(page.cursorColumn - viewportLeft, columns - 1);
         if (cursorRow() != row || cursorColumn() != column) {
             why << "cursor at " << cursorRow() << "," << cursorColumn() << ", page cursor at "
                 << row << "," << column;

@@ -39,10 +39,10 @@ public:
     bool cursorBlinks() const { return cursorBlink_; }
     int bells() const { return bells_; }
 
-    // "" when the emulator shows the page's cells (rows from viewportTop) and cursor as the
+    // "" when the emulator shows the page's cells (from viewportTop, viewportLeft) and cursor as the
     // renderer's options say it should; otherwise the first difference.
     std::string differenceFrom(const Display& page, const RenderOptions& options,
-                               unsigned viewportTop, bool owned) const;
+                               unsigned viewportTop, unsigned viewportLeft, bool owned) const;
 
 private:
     static int onTermProp(VTermProp prop, VTermValue* value, void* user);

@@ -203,12 +203,18 @@ void Renderer::update(const Display& page) {
     }
 }
 
-// The viewport keeps the cursor's row in view, moving no more than it must.
+// The viewport keeps the cursor in view: rows move no more than they must; columns move by
+// half the width, so that typing along a row does not shift the view at every key.
 void Renderer::followCursor(const Display& page) {
     const unsigned row = std::min<unsigned>(page.cursorRow, page.rows - 1U);
     if (row < top_) top_ = row;
     if (row >= top_ + visibleRows_) top_ = row + 1 - visibleRows_;
     top_ = std::min(top_, unsigned{page.rows} - visibleRows_);
+
+    const unsigned column = std::min<unsigned>(page.cursorColumn, page.columns - 1U);
+    const unsigned half = visibleColumns_ / 2;
+    if (column < left_ || column >= left_ + visibleColumns_) left_ = column > half ? column - half : 0;
+    left_ = std::min(left_, unsigned{page.columns} - visibleColumns_);
 }
 
 // Bytes to bring one terminal row in line with its page row: about a cursor move for each run
@@ -218,7 +224,7 @@ unsigned Renderer::rowCost(const Display& page, unsigned row, const Shown* again
     unsigned cost = 0;
     bool inRun = false;
     for (unsigned c = 0; c < visibleColumns_; ++c) {
-        const Shown want = shownOf(page.at(top_ + row, c));
+        const Shown want = shownOf(page.at(top_ + row, left_ + c));
         const Shown& have = against != nullptr ? *against : shadow(row, c);
         if (have == want) {
             inRun = false;
@@ -236,7 +242,7 @@ unsigned Renderer::rowCost(const Display& page, unsigned row, const Shown* again
 // below it and the erase and the cells drawn over it cost fewer bytes than the plain update.
 void Renderer::eraseBelowWhereCheaper(const Display& page) {
     if (!owned_ || visibleRows_ != terminal_.rows || visibleColumns_ != terminal_.columns) return;
-    const Shown blank = shownOf(page.at(top_ + visibleRows_ - 1, visibleColumns_ - 1U));
+    const Shown blank = shownOf(page.at(top_ + visibleRows_ - 1, left_ + visibleColumns_ - 1U));
     Shown erased{0x20, blank.style, true};
     erased.style.foreground = kAny;
     erased.style.bold = erased.style.blink = false;
@@ -277,13 +283,13 @@ void Renderer::eraseBelowWhereCheaper(const Display& page) {
 void Renderer::updateRow(const Display& page, unsigned row) {
     const unsigned pageRow = top_ + row;
     for (unsigned c = 0; c < visibleColumns_; ++c) {
-        const Shown want = shownOf(page.at(pageRow, c));
+        const Shown want = shownOf(page.at(pageRow, left_ + c));
         if (shadow(row, c) == want) continue;
 
         // A blank run to the end of the row: one erase where that is shorter.
         if (canErase(want)) {
             unsigned end = c;
-            while (end < visibleColumns_ && shownOf(page.at(pageRow, end)) == want) ++end;
+            while (end < visibleColumns_ && shownOf(page.at(pageRow, left_ + end)) == want) ++end;
             if (end == visibleColumns_ && end - c > 3) {
                 moveTo(row, c);
                 setStyle(want.style);
@@ -323,7 +329,8 @@ void Renderer::updateRow(const Display& page, unsigned row) {
 void Renderer::placeCursor(const Display& page) {
     const unsigned row = std::min<unsigned>(page.cursorRow, page.rows - 1U) - top_;
     shownCursorRow_ = std::min(row, visibleRows_ - 1);
-    shownCursorColumn_ = std::min<unsigned>(page.cursorColumn, visibleColumns_ - 1U);
+    shownCursorColumn_ = std::min<unsigned>(page.cursorColumn - std::min<unsigned>(page.cursorColumn, left_),
+                                            visibleColumns_ - 1U);
     if (page.cursorShape.hidden()) {
         if (cursorVisible_) out_ += "\x1b[?25l";
         cursorVisible_ = false;
@@ -486,7 +493,7 @@ void Renderer::setStyle(const Style& want) {
 void Renderer::resize(TerminalSize terminal) {
     terminal_.rows = std::max(terminal.rows, 1U);
     terminal_.columns = std::max(terminal.columns, 1U);
-    top_ = 0;
+    top_ = left_ = 0;
     visibleRows_ = visibleColumns_ = 0;
     regionSet_ = false;
     const Shown blank{0x20, Style{kAny, kDefault, false, false, false}, true};

@@ -9,9 +9,9 @@
 // before the run is drawn over until the program writes there; the first blanking of the page
 // clears the whole terminal.
 //
-// A terminal smaller than the page shows the rows around the page's cursor (the viewport
-// follows the cursor) and the columns from the left; a larger one shows the page at its
-// top-left.
+// A terminal smaller than the page shows the part of it around the page's cursor (the
+// viewport follows the cursor: row by row, and half a width at a time across); a larger one
+// shows the page at its top-left.
 
 #include <cstdint>
 #include <string>
@@ -71,6 +71,7 @@ public:
 
     bool owned() const { return owned_; }
     unsigned viewportTop() const { return top_; }
+    unsigned viewportLeft() const { return left_; }
     TerminalSize terminalSize() const { return terminal_; }
 
 private:
@@ -123,6 +124,7 @@ private:
     std::vector<Shown> shadow_;
     bool owned_ = false;
     unsigned top_ = 0;           // the page row on the terminal's first row
+    unsigned left_ = 0;          // the page column in the terminal's first column
     unsigned visibleRows_ = 0;   // page rows shown
     unsigned visibleColumns_ = 0;
 

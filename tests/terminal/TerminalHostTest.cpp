@@ -6,6 +6,7 @@
 #include <deque>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/Pc.h"
 #include "platform/terminal/TerminalHost.h"
@@ -35,6 +36,7 @@ public:
         std::deque<std::string> chunks;
         std::string available;
         std::string answer = "\x1b[10;1R\x1b[?62;22c";  // to the start questions
+        std::vector<std::string> answerInParts;          // the answer as separate reads
         termios mode = cooked();
         int modeChanges = 0;
         SignalEvents signals;
@@ -63,7 +65,13 @@ public:
     }
     bool write(std::string_view bytes) override {
         s_.written += bytes;
-        if (bytes.find("\x1b[c") != std::string_view::npos) s_.chunks.push_front(s_.answer);
+        if (bytes.find("\x1b[c") != std::string_view::npos) {
+            if (s_.answerInParts.empty()) {
+                s_.chunks.push_front(s_.answer);
+            } else {
+                s_.chunks.insert(s_.chunks.begin(), s_.answerInParts.begin(), s_.answerInParts.end());
+            }
+        }
         return true;
     }
     Wait wait(std::optional<std::chrono::milliseconds> timeout) override {
@@ -111,6 +119,14 @@ TEST_F(TerminalHostTest, StartStateComesFromTheCursorAnswer) {
     EXPECT_EQ(host->startState().video.cursorColumn, 4);
     EXPECT_TRUE(host->startState().breakChecking) << "the terminal's mode had signals on";
     EXPECT_FALSE(host->keyWaiting()) << "answers are never keys";
+}
+
+TEST_F(TerminalHostTest, AnswersSplitAcrossReads) {
+    tty.answerInParts = {"\x1b[12;", "5R\x1b[?6", "2c", "q"};
+    auto host = start();
+    EXPECT_EQ(host->startState().video.cursorRow, 11);
+    EXPECT_EQ(host->startState().video.cursorColumn, 4);
+    EXPECT_EQ(host->readKey(), (KeyCode{'q', 0x10})) << "after the answers, keys";
 }
 
 TEST_F(TerminalHostTest, KeysTypedBeforeTheAnswersAreKept) {

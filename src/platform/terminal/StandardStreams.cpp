@@ -20,9 +20,7 @@ void awaitReady(int fd, short events) {
 }  // namespace
 
 ReadResult StandardStreams::readByte() {
-    if (const auto fault = flush()) {
-        (void)fault;  // output faults go unnoticed by the reader, as writes are not checked
-    }
+    (void)flush();  // a failed write is told by the next write; the read goes on
     if (inPos_ == inLength_ && !inEnded_) {
         for (;;) {
             const ssize_t n = ::read(input_, in_.data(), in_.size());

@@ -57,7 +57,7 @@ bool StartAnswerParser::take(std::string_view s) {
     const std::string_view body = s.substr(2, s.size() - 3);
     if (final == 'R' && !answers_.cursorRow && !body.empty() && body[0] != '?') {
         const auto n = numbers(body);
-        if (n.size() != 2) return false;
+        if (n.size() != 2 || n[0] == 0 || n[1] == 0) return false;
         answers_.cursorRow = n[0];
         answers_.cursorColumn = n[1];
         return true;

@@ -87,10 +87,11 @@ void TerminalHost::askStartQuestions() {
     parser.finish(typed);
     const StartAnswers& a = parser.answers();
 
+    // Without an answer the cursor is taken to stand at the start of the last row, where a
+    // shell's prompt usually leaves it.
     const TerminalSize size = tty_->size().value_or(TerminalSize{});
-    const unsigned row = a.cursorRow ? *a.cursorRow - std::min(*a.cursorRow, 1U)
-                                     : std::min(size.rows, 25U) - 1;
-    const unsigned column = a.cursorColumn ? *a.cursorColumn - std::min(*a.cursorColumn, 1U) : 0;
+    const unsigned row = a.cursorRow.value_or(std::min(size.rows, 25U)) - 1;
+    const unsigned column = a.cursorColumn.value_or(1) - 1;
     start_.video.cursorRow = static_cast<std::uint8_t>(std::min(row, 24U));
     start_.video.cursorColumn = static_cast<std::uint8_t>(std::min(column, 79U));
     RenderOptions render = setup_.profile.render;
@@ -100,8 +101,7 @@ void TerminalHost::askStartQuestions() {
     // Bracketed paste; Esc, Tab against Ctrl-I, Enter against Ctrl-M made unambiguous.
     modesOn_ = "\x1b[?2004h";
     modesOff_ = "\x1b[?2004l";
-    kittyKeys_ = a.kittyFlags.has_value();
-    if (kittyKeys_) {
+    if (a.kittyFlags) {
         modesOn_ += "\x1b[>1u";
         modesOff_ += "\x1b[<u";
     } else if (setup_.profile.modifyOtherKeys) {
@@ -109,7 +109,7 @@ void TerminalHost::askStartQuestions() {
         modesOff_ += "\x1b[>4m";
     }
     send(modesOn_);
-    if (!typed.empty()) decoder_.feed(std::span(reinterpret_cast<const std::uint8_t*>(typed.data()), typed.size()));
+    decoder_.feed(std::span(reinterpret_cast<const std::uint8_t*>(typed.data()), typed.size()));
 }
 
 void TerminalHost::finish() {

@@ -87,7 +87,6 @@ private:
     termios raw_{};
     bool haveMode_ = false;
     bool breakChecking_ = false;
-    bool kittyKeys_ = false;
     std::string modesOn_;
     std::string modesOff_;
 

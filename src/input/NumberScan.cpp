@@ -4,8 +4,8 @@
 #include <bit>
 #include <limits>
 
+#include "arith/PowersOfTen.h"
 #include "input/detail/ExtendedProduct.h"
-#include "input/detail/PowersOfTen.h"
 #include "lifetime/RunError.h"
 
 namespace rootfind::input {
@@ -218,8 +218,9 @@ DoubleConversion decimalToDouble(DecimalNumber number) {
     for (unsigned position = 0; magnitude != 0; ++position, magnitude /= 8) {
         const unsigned digit = magnitude % 8;
         if (digit == 0) continue;
-        value = detail::multiply(value, detail::fromExtended(down ? detail::kInversePowersOfTen[position][digit]
-                                                                  : detail::kPowersOfTen[position][digit]));
+        const arith::Extended factor =
+            down ? arith::kOctalInversePowersOfTen[position][digit] : arith::kOctalPowersOfTen[position][digit];
+        value = detail::multiply(value, detail::fromExtended(factor));
     }
     if (detail::reachesLargestDouble(value)) return {0, true};
     const std::uint64_t sign = number.negative ? 0x8000000000000000ULL : 0;

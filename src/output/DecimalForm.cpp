@@ -3,7 +3,7 @@
 #include <bit>
 #include <cassert>
 
-#include "output/detail/PowersOfTen.h"
+#include "arith/PowersOfTen.h"
 
 namespace rootfind::output {
 namespace {
@@ -22,7 +22,7 @@ constexpr std::uint64_t kHalfUnitNumerator = 922;
 constexpr arith::Extended kOneMinusH{0xFFFFFFFFFFFFFC66ULL, 0x3FFE};
 static_assert(kOneMinusH.significand == ~std::uint64_t{0} - kHalfUnitNumerator + 1);
 // 0.1 in extended, rounded to nearest.
-constexpr arith::Extended kTenth = detail::kPowersOfTen[-1 - detail::kLowestPowerOfTen];
+constexpr arith::Extended kTenth = arith::kPowersOfTen[-1 - arith::kLowestPowerOfTen];
 static_assert(kTenth == arith::Extended{0xCCCCCCCCCCCCCCCDULL, 0x3FFB});
 
 constexpr int kFractionBits = 72;
@@ -86,9 +86,9 @@ DecimalForm toDecimalForm(arith::Unit& unit, arith::Single value) {
         unit, static_cast<arith::ControlWord>((unit.controlWord() & 0x00FFU) | kConversionHighByte));
     const arith::Extended magnitude = exactMagnitude(value);
     int point = estimatePointPosition(magnitude);
-    assert(point >= -detail::kHighestPowerOfTen && point <= -detail::kLowestPowerOfTen);
-    arith::Extended f = unit.multiply(magnitude, detail::kPowersOfTen[static_cast<std::size_t>(
-                                                     -point - detail::kLowestPowerOfTen)]);
+    assert(point >= -arith::kHighestPowerOfTen && point <= -arith::kLowestPowerOfTen);
+    arith::Extended f = unit.multiply(magnitude, arith::kPowersOfTen[static_cast<std::size_t>(
+                                                     -point - arith::kLowestPowerOfTen)]);
     const bool tooLarge = f.exponent() > kOneMinusH.exponent() ||
                           (f.exponent() == kOneMinusH.exponent() && f.significand >= kOneMinusH.significand);
     if (tooLarge) {

@@ -28,30 +28,16 @@ constexpr Positive fromExtended(arith::Extended e) {
     return {e.significand, static_cast<std::int32_t>(e.exponent()) - arith::Extended::kBias};
 }
 
-// 64 x 64 -> 128 bits: the compiler's 128-bit integers where it has them, else four 32-bit
-// products.
+// 64 x 64 -> 128 bits. Every build has 128-bit integers: the software arithmetic needs them.
 struct Product128 {
     std::uint64_t high;
     std::uint64_t low;
 };
 
 constexpr Product128 multiply128(std::uint64_t a, std::uint64_t b) {
-#if defined(__SIZEOF_INT128__)
     __extension__ using Unsigned128 = unsigned __int128;
     const Unsigned128 p = static_cast<Unsigned128>(a) * b;
     return {static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};
-#else
-    const std::uint64_t aLow = a & 0xFFFFFFFFU;
-    const std::uint64_t aHigh = a >> 32;
-    const std::uint64_t bLow = b & 0xFFFFFFFFU;
-    const std::uint64_t bHigh = b >> 32;
-    const std::uint64_t lowLow = aLow * bLow;
-    const std::uint64_t lowHigh = aLow * bHigh;
-    const std::uint64_t highLow = aHigh * bLow;
-    const std::uint64_t highHigh = aHigh * bHigh;
-    const std::uint64_t middle = (lowLow >> 32) + (lowHigh & 0xFFFFFFFFU) + (highLow & 0xFFFFFFFFU);
-    return {highHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32), (middle << 32) | (lowLow & 0xFFFFFFFFU)};
-#endif
 }
 
 constexpr Positive multiply(Positive a, Positive b) {
@@ -89,7 +75,7 @@ constexpr std::uint64_t toDoubleBits(Positive v) {
     const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
     std::uint64_t rounded = kept + ((rest > half || (rest == half && (kept & 1U) != 0)) ? 1U : 0U);
     if (v.exponent < -1022) return rounded;  // a carry into 2^52 is the smallest normal's bits
-    std::uint64_t biased = static_cast<std::uint64_t>(v.exponent + 1023);
+    auto biased = static_cast<std::uint64_t>(v.exponent + 1023);
     if (rounded >> 53) {
         rounded >>= 1;
         ++biased;

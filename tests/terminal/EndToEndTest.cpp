@@ -6,8 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
+#include <csignal>
 #include <cstring>
 
 #include <string>

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <signal.h>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,7 +48,8 @@ std::span<const std::uint8_t> bytes(std::string_view s) {
 }
 
 TEST(StreamHost, OutputIsFlushedBeforeEveryReadAndAtTheEnd) {
-    Pipe in, out;
+    Pipe in;
+    Pipe out;
     ASSERT_EQ(::write(in.write, "1\r", 2), 2);
     StreamHost host(StartState{}, in.read, out.write);
     EXPECT_EQ(host.writeStandardOutput(bytes("Enter a value for a = ")), std::nullopt);
@@ -61,7 +62,8 @@ TEST(StreamHost, OutputIsFlushedBeforeEveryReadAndAtTheEnd) {
 }
 
 TEST(StreamHost, EndOfInputAndNoInputAtAll) {
-    Pipe in, out;
+    Pipe in;
+    Pipe out;
     ::close(in.write);
     in.write = -1;
     StreamHost host(StartState{}, in.read, out.write);
@@ -89,7 +91,8 @@ TEST(StreamHost, WriteToAClosedPipeIsAFaultNotTheEndOfTheProcess) {
     Pipe out;
     ::close(out.read);
     out.read = -1;
-    struct sigaction ignore {}, previous {};
+    struct sigaction ignore {};
+    struct sigaction previous {};
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGPIPE, &ignore, &previous);
     StreamHost host(StartState{}, -1, out.write);

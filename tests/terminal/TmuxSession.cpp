@@ -243,7 +243,7 @@ std::optional<int> TmuxSession::programPid(std::chrono::milliseconds timeout) co
 
 std::string TmuxSession::file(const std::string& name) const {
     std::ifstream in(dir_ + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 std::string TmuxSession::settingsBefore() const { return readFile("before", std::chrono::seconds(5)); }

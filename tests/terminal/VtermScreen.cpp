@@ -76,7 +76,8 @@ VtermScreen::Seen VtermScreen::at(unsigned row, unsigned column) const {
 }
 
 std::string VtermScreen::rowText(unsigned row) const {
-    int rows = 0, columns = 0;
+    int rows = 0;
+    int columns = 0;
     vterm_get_size(vt_, &rows, &columns);
     std::string s;
     for (int c = 0; c < columns; ++c) appendUtf8(s, at(row, static_cast<unsigned>(c)).character);
@@ -97,7 +98,8 @@ unsigned VtermScreen::cursorColumn() const {
 
 std::string VtermScreen::differenceFrom(const Display& page, const RenderOptions& options,
                                         unsigned viewportTop, unsigned viewportLeft, bool owned) const {
-    int termRows = 0, termColumns = 0;
+    int termRows = 0;
+    int termColumns = 0;
     vterm_get_size(vt_, &termRows, &termColumns);
     const unsigned rows = std::min<unsigned>(static_cast<unsigned>(termRows), page.rows);
     const unsigned columns = std::min<unsigned>(static_cast<unsigned>(termColumns), page.columns);

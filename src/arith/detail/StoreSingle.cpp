@@ -11,30 +11,15 @@ using soft::Rounding;
 using soft::detail::Class;
 
 constexpr std::uint64_t kDropped = (1ULL << 40) - 1;  // a Single keeps the top 24 of 64 bits
-constexpr std::uint64_t kHalf = 1ULL << 39;
 constexpr std::uint32_t kSignBit = 0x80000000U;
 constexpr std::uint32_t kInfinity = 0x7F800000U;
 constexpr std::uint32_t kLargest = 0x7F7FFFFFU;
-
-bool roundsUp(Rounding rounding, bool sign, std::uint64_t significand) {
-    const std::uint64_t dropped = significand & kDropped;
-    if (dropped == 0) return false;
-    switch (rounding) {
-    case Rounding::NearestEven: return dropped > kHalf || (dropped == kHalf && (significand & (kDropped + 1)) != 0);
-    case Rounding::Down: return sign;
-    case Rounding::Up: return !sign;
-    case Rounding::TowardZero: return false;
-    }
-    return false;
-}
 
 void raise(std::uint16_t& raised, std::uint16_t flags) { raised = static_cast<std::uint16_t>(raised | flags); }
 
 Single overflow(Rounding rounding, bool sign, std::uint16_t& raised) {
     raise(raised, flag::kOverflow | flag::kPrecision);
-    const bool toInfinity = rounding == Rounding::NearestEven || (rounding == Rounding::Down && sign) ||
-                            (rounding == Rounding::Up && !sign);
-    return {(sign ? kSignBit : 0U) | (toInfinity ? kInfinity : kLargest)};
+    return {(sign ? kSignBit : 0U) | (soft::detail::overflowGivesInfinity(rounding, sign) ? kInfinity : kLargest)};
 }
 
 }  // namespace
@@ -65,12 +50,12 @@ Single roundToSingle(Extended value, ControlWord word, std::uint16_t& raised) {
         const std::int32_t k = -126 - e;
         if (k >= 24) return {0};
         significand = soft::detail::shiftRightJam(significand, static_cast<std::uint32_t>(k));
-        const std::uint64_t kept = (significand >> 40) + (roundsUp(rounding, sign, significand) ? 1 : 0);
+        const std::uint64_t kept = (significand >> 40) + (soft::detail::roundsUp(rounding, sign, significand, kDropped) ? 1 : 0);
         return {signBit | static_cast<std::uint32_t>(kept)};  // a carry gives exponent field 1
     }
 
     if ((significand & kDropped) != 0) raise(raised, flag::kPrecision);
-    std::uint64_t kept = (significand >> 40) + (roundsUp(rounding, sign, significand) ? 1 : 0);
+    std::uint64_t kept = (significand >> 40) + (soft::detail::roundsUp(rounding, sign, significand, kDropped) ? 1 : 0);
     std::uint32_t field = static_cast<std::uint32_t>(e + 127);
     if (kept == (1ULL << 24)) {
         kept >>= 1;

@@ -34,15 +34,7 @@ Extended extRoundToInteger(Context& context, Extended value) {
     const std::uint64_t fraction = a.significand & fractionMask;
     if (fraction == 0) return value;
     context.raise(flag::kPrecision);
-    const std::uint64_t half = (fractionMask >> 1) + 1;
-    const bool odd = (a.significand & (fractionMask + 1)) != 0;
-    bool up = false;
-    switch (rounding) {
-    case Rounding::NearestEven: up = fraction > half || (fraction == half && odd); break;
-    case Rounding::Down: up = a.sign; break;
-    case Rounding::Up: up = !a.sign; break;
-    case Rounding::TowardZero: break;
-    }
+    const bool up = roundsUp(rounding, a.sign, a.significand, fractionMask);
     std::uint64_t significand = a.significand & ~fractionMask;
     std::int32_t exponent = a.exponent;
     if (up) {

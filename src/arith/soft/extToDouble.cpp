@@ -9,19 +9,6 @@ using namespace detail;
 namespace {
 
 constexpr std::uint64_t kDropped = 0x7FF;  // the 11 significand bits a double has no room for
-constexpr std::uint64_t kHalf = 0x400;
-
-bool roundsUp(Rounding rounding, bool sign, std::uint64_t significand) {
-    const std::uint64_t dropped = significand & kDropped;
-    if (dropped == 0) return false;
-    switch (rounding) {
-    case Rounding::NearestEven: return dropped > kHalf || (dropped == kHalf && (significand & (kDropped + 1)) != 0);
-    case Rounding::Down: return sign;
-    case Rounding::Up: return !sign;
-    case Rounding::TowardZero: return false;
-    }
-    return false;
-}
 
 constexpr std::uint64_t signBit(bool sign) { return sign ? 0x8000000000000000ULL : 0; }
 
@@ -48,17 +35,17 @@ std::uint64_t extToDouble(Context& context, Extended value) {
     std::int32_t exponent = a.exponent - kBias + 1023;
     std::uint64_t significand = a.significand;
     if (exponent <= 0) {
-        const bool carriesToNormal = exponent == 0 && roundsUp(rounding, sign, significand) && (significand | kDropped) == ~0ULL;
+        const bool carriesToNormal = exponent == 0 && roundsUp(rounding, sign, significand, kDropped) && (significand | kDropped) == ~0ULL;
         significand = shiftRightJam(significand, static_cast<std::uint32_t>(1 - exponent));
         if ((significand & kDropped) != 0) {
             context.raise(flag::kPrecision);
             if (!carriesToNormal) context.raise(flag::kUnderflow);
         }
-        const bool up = roundsUp(rounding, sign, significand);
+        const bool up = roundsUp(rounding, sign, significand, kDropped);
         significand = (significand >> 11) + (up ? 1 : 0);  // a carry lands in the exponent field
         return signBit(sign) | significand;
     }
-    const bool up = roundsUp(rounding, sign, significand);
+    const bool up = roundsUp(rounding, sign, significand, kDropped);
     if ((significand & kDropped) != 0) context.raise(flag::kPrecision);
     significand >>= 11;
     if (up && ++significand == (1ULL << 53)) {
@@ -67,9 +54,7 @@ std::uint64_t extToDouble(Context& context, Extended value) {
     }
     if (exponent >= 0x7FF) {
         context.raise(flag::kOverflow | flag::kPrecision);
-        const bool toInfinity = rounding == Rounding::NearestEven || (rounding == Rounding::Down && sign) ||
-                                (rounding == Rounding::Up && !sign);
-        return signBit(sign) | (toInfinity ? 0x7FF0000000000000ULL : 0x7FEFFFFFFFFFFFFFULL);
+        return signBit(sign) | (overflowGivesInfinity(rounding, sign) ? 0x7FF0000000000000ULL : 0x7FEFFFFFFFFFFFFFULL);
     }
     return signBit(sign) | (static_cast<std::uint64_t>(exponent) << 52) | (significand & 0xFFFFFFFFFFFFFULL);
 }

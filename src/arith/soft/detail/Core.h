@@ -94,6 +94,32 @@ constexpr std::uint64_t shiftRightJam(std::uint64_t value, std::uint32_t count) 
     return (value >> count) | (lost ? 1 : 0);
 }
 
+// Whether the kept part of value grows by one unit (in magnitude) when the bits under mask, all
+// ones below the last kept bit, are dropped: by the rounding field, and the sign for the
+// directed roundings.
+template <typename Bits>
+constexpr bool roundsUp(Rounding rounding, bool sign, Bits value, Bits mask) {
+    const Bits dropped = value & mask;
+    if (dropped == 0) return false;
+    switch (rounding) {
+    case Rounding::NearestEven: {
+        const Bits half = (mask >> 1) + 1;
+        const bool odd = (value & (mask + 1)) != 0;
+        return dropped > half || (dropped == half && odd);
+    }
+    case Rounding::Down: return sign;
+    case Rounding::Up: return !sign;
+    case Rounding::TowardZero: return false;
+    }
+    return false;
+}
+
+// The masked response to overflow is infinity, or the largest finite value when the rounding
+// goes towards zero for this sign.
+constexpr bool overflowGivesInfinity(Rounding rounding, bool sign) {
+    return rounding == Rounding::NearestEven || (rounding == Rounding::Down && sign) || (rounding == Rounding::Up && !sign);
+}
+
 constexpr Uint128 join(std::uint64_t high, std::uint64_t low) {
     return (static_cast<Uint128>(high) << 64) | low;
 }

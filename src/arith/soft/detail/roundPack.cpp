@@ -15,23 +15,6 @@ constexpr Uint128 roundMask(Precision precision) {
     return (static_cast<Uint128>(1) << 64) - 1;
 }
 
-// Whether the kept part grows by one unit (in magnitude) for these dropped bits.
-constexpr bool roundsUp(Rounding rounding, bool sign, Uint128 value, Uint128 mask) {
-    const Uint128 dropped = value & mask;
-    if (dropped == 0) return false;
-    switch (rounding) {
-    case Rounding::NearestEven: {
-        const Uint128 half = (mask >> 1) + 1;
-        const bool odd = (value & (mask + 1)) != 0;
-        return dropped > half || (dropped == half && odd);
-    }
-    case Rounding::Down: return sign;
-    case Rounding::Up: return !sign;
-    case Rounding::TowardZero: return false;
-    }
-    return false;
-}
-
 }  // namespace
 
 Extended roundPackGeneral(Context& context, bool sign, std::int32_t exponent, std::uint64_t significand,
@@ -62,9 +45,7 @@ Extended roundPackGeneral(Context& context, bool sign, std::int32_t exponent, st
     const bool carries = up && (value | mask) == ~static_cast<Uint128>(0);
     if (exponent > 0x7FFE || (exponent == 0x7FFE && carries)) {
         context.raise(flag::kOverflow | flag::kPrecision);
-        const bool toInfinity = rounding == Rounding::NearestEven ||
-                                (rounding == Rounding::Down && sign) || (rounding == Rounding::Up && !sign);
-        if (toInfinity) return infinity(sign);
+        if (overflowGivesInfinity(rounding, sign)) return infinity(sign);
         return pack(sign, 0x7FFE, high(~mask));
     }
     if ((value & mask) != 0) context.raise(flag::kPrecision);

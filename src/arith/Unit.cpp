@@ -20,6 +20,18 @@ constexpr std::uint16_t fatalFlags(std::uint16_t raised, ControlWord word) {
     return static_cast<std::uint16_t>(unmasked | (raised & (flag::kStackFault | flag::kNegativeSquareRoot)));
 }
 
+[[noreturn]] void raiseFatal(std::uint16_t fatal) {
+    // Stack fault first (underflow and overflow of the register stack alike), then the negative
+    // square root, invalid, division by zero, overflow, underflow, precision.
+    if ((fatal & flag::kStackFault) != 0) raiseError(error::kIllegalFunctionCall);
+    if ((fatal & flag::kNegativeSquareRoot) != 0) raiseError(error::kIllegalFunctionCall);
+    if ((fatal & flag::kInvalid) != 0) raiseError(error::kOverflow);
+    if ((fatal & flag::kZeroDivide) != 0) raiseError(error::kDivisionByZero);
+    if ((fatal & flag::kOverflow) != 0) raiseError(error::kOverflow);
+    if ((fatal & flag::kUnderflow) != 0) raiseError(error::kOverflow);
+    raiseError(error::kIllegalFunctionCall);
+}
+
 // The marker goes with the invalid flag when the operand is a negative number (not a NaN, not
 // a zero, not an unsupported encoding).
 bool isNegativeNumber(Extended value) {
@@ -115,18 +127,6 @@ void Unit::finishCoprocessor(std::uint16_t statusWord, std::uint16_t marker) {
     x87::clearExceptions();
 #endif
     raiseFatal(fatal);
-}
-
-void Unit::raiseFatal(std::uint16_t fatal) {
-    // Stack fault first (underflow and overflow of the register stack alike), then the negative
-    // square root, invalid, division by zero, overflow, underflow, precision.
-    if ((fatal & flag::kStackFault) != 0) raiseError(error::kIllegalFunctionCall);
-    if ((fatal & flag::kNegativeSquareRoot) != 0) raiseError(error::kIllegalFunctionCall);
-    if ((fatal & flag::kInvalid) != 0) raiseError(error::kOverflow);
-    if ((fatal & flag::kZeroDivide) != 0) raiseError(error::kDivisionByZero);
-    if ((fatal & flag::kOverflow) != 0) raiseError(error::kOverflow);
-    if ((fatal & flag::kUnderflow) != 0) raiseError(error::kOverflow);
-    raiseError(error::kIllegalFunctionCall);
 }
 
 #if defined(ROOTFIND_X87)

@@ -107,7 +107,6 @@ private:
     // coprocessor's status word after it (whose masked flags may be older and sticky).
     void finish(std::uint16_t raised);
     void finishCoprocessor(std::uint16_t statusWord, std::uint16_t marker = 0);
-    [[noreturn]] void raiseFatal(std::uint16_t fatal);
     void prepareCoprocessor();
 
     Backend backend_;

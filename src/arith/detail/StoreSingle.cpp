@@ -56,7 +56,7 @@ Single roundToSingle(Extended value, ControlWord word, std::uint16_t& raised) {
 
     if ((significand & kDropped) != 0) raise(raised, flag::kPrecision);
     std::uint64_t kept = (significand >> 40) + (soft::detail::roundsUp(rounding, sign, significand, kDropped) ? 1 : 0);
-    std::uint32_t field = static_cast<std::uint32_t>(e + 127);
+    auto field = static_cast<std::uint32_t>(e + 127);
     if (kept == (1ULL << 24)) {
         kept >>= 1;
         ++field;

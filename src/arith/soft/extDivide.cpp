@@ -15,10 +15,10 @@ Extended divideSignificands(Context& context, bool sign, Unpacked a, Unpacked b)
     const int atLeast1 = a.significand >= b.significand ? 1 : 0;
     const std::int32_t exponent = a.exponent - b.exponent + kBias - 1 + atLeast1;
     const Uint128 numerator = join(a.significand, 0) >> atLeast1;
-    const std::uint64_t quotient = static_cast<std::uint64_t>(numerator / b.significand);
-    const std::uint64_t remainder = static_cast<std::uint64_t>(numerator % b.significand);
+    const auto quotient = static_cast<std::uint64_t>(numerator / b.significand);
+    const auto remainder = static_cast<std::uint64_t>(numerator % b.significand);
     const Uint128 next = join(remainder, 0);
-    std::uint64_t extra = static_cast<std::uint64_t>(next / b.significand);
+    auto extra = static_cast<std::uint64_t>(next / b.significand);
     if (next % b.significand != 0) extra |= 1;
     return roundPack(context, sign, exponent, quotient, extra, context.precision());
 }

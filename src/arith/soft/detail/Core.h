@@ -15,8 +15,8 @@
 
 namespace rootfind::arith::soft::detail {
 
-__extension__ typedef unsigned __int128 Uint128;
-__extension__ typedef __int128 Int128;
+__extension__ using Uint128 = unsigned __int128;
+__extension__ using Int128 = __int128;
 
 constexpr int countLeadingZeros(Uint128 value) {
     const auto top = static_cast<std::uint64_t>(value >> 64);

@@ -16,9 +16,14 @@ struct Product256 {
 };
 
 constexpr Product256 multiplyFull(Uint128 a, Uint128 b) {
-    const Uint128 a1 = a >> 64, a0 = static_cast<std::uint64_t>(a);
-    const Uint128 b1 = b >> 64, b0 = static_cast<std::uint64_t>(b);
-    const Uint128 p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+    const Uint128 a1 = high(a);
+    const Uint128 a0 = low(a);
+    const Uint128 b1 = high(b);
+    const Uint128 b0 = low(b);
+    const Uint128 p00 = a0 * b0;
+    const Uint128 p01 = a0 * b1;
+    const Uint128 p10 = a1 * b0;
+    const Uint128 p11 = a1 * b1;
     const Uint128 middle = (p00 >> 64) + static_cast<std::uint64_t>(p01) + static_cast<std::uint64_t>(p10);
     return {p11 + (p01 >> 64) + (p10 >> 64) + (middle >> 64), (middle << 64) | static_cast<std::uint64_t>(p00)};
 }

@@ -17,7 +17,7 @@ std::int32_t integerItem(arith::Unit& unit, const NumberScan& number, bool sixte
     if (number.plainInteger && (sixteenBits ? number.fitsInt16 : number.fitsInt32)) return number.integer;
     if (number.tooLarge) raiseError(error::kOverflow);
     const arith::Extended rounded = unit.roundToInteger(unit.loadDouble(number.doubleBits));
-    const double value = std::bit_cast<double>(unit.storeDouble(rounded));
+    const auto value = std::bit_cast<double>(unit.storeDouble(rounded));
     const double low = sixteenBits ? -32768.0 : -2147483648.0;
     const double high = sixteenBits ? 32767.0 : 2147483647.0;
     if (!(value >= low && value <= high)) raiseError(error::kOverflow);

@@ -62,7 +62,7 @@ NumberTextScan scanDecimal(std::span<const std::uint8_t> line, std::size_t at) {
     bool point = false;
     for (; at < size; ++at) {
         const std::uint8_t c = line[at];
-        const unsigned digit = static_cast<unsigned>(c - '0');
+        const auto digit = static_cast<unsigned>(c - '0');
         if (digit <= 9) {
             anyDigit = true;
             if (significant - 1U < kDigits - 1U) {  // the usual case: 1..17 digits so far
@@ -214,7 +214,7 @@ DoubleConversion decimalToDouble(DecimalNumber number) {
     if (number.mantissa == 0) return {0, false};
     detail::Positive value = detail::fromInteger(number.mantissa);
     const bool down = number.exponent < 0;
-    unsigned magnitude = static_cast<unsigned>(down ? -number.exponent : number.exponent);
+    auto magnitude = static_cast<unsigned>(down ? -number.exponent : number.exponent);
     for (unsigned position = 0; magnitude != 0; ++position, magnitude /= 8) {
         const unsigned digit = magnitude % 8;
         if (digit == 0) continue;

@@ -8,7 +8,7 @@
 namespace rootfind::output {
 namespace {
 
-__extension__ typedef unsigned __int128 Uint128;
+__extension__ using Uint128 = unsigned __int128;
 
 // 64-bit significand, round to nearest, affine infinities; the low byte (the exception masks)
 // is the caller's.

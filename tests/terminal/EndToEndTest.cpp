@@ -207,6 +207,8 @@ TEST(EndingSignals, LeaveTheTerminalAsFound) {
     }
 }
 
+// The pane's shell has no job control, so the system discards the stop itself; the terminal
+// given back and taken over again is checked under job control in StopTest.
 TEST_F(RunningProgram, StopAndContinueRepaints) {
     session_->type("42");
     ASSERT_TRUE(session_->waitForRow(10, "= 42"));

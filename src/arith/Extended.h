@@ -19,9 +19,6 @@ struct Extended {
     constexpr bool sign() const { return (signExponent & 0x8000U) != 0; }
     constexpr std::uint16_t exponent() const { return signExponent & 0x7FFFU; }
     constexpr bool isZero() const { return exponent() == 0 && significand == 0; }
-    constexpr bool isInfinity() const {
-        return exponent() == kMaxExponent && significand == 0x8000000000000000ULL;
-    }
     constexpr bool isNaN() const {
         return exponent() == kMaxExponent && (significand & 0x7FFFFFFFFFFFFFFFULL) != 0;
     }

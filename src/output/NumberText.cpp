@@ -1,5 +1,6 @@
 #include "output/NumberText.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace rootfind::output {

@@ -56,7 +56,6 @@ constexpr bool bothNormal(Extended a, Extended b) {
 }
 
 constexpr bool isNaNClass(Class c) { return c == Class::QuietNaN || c == Class::SignalingNaN; }
-constexpr bool isFinite(Class c) { return c == Class::Zero || c == Class::Denormal || c == Class::Normal; }
 
 // A finite non-zero value with the integer bit at bit 63:
 // value = significand * 2^(exponent - kBias - 63). The exponent may leave the 15-bit range.

@@ -3,7 +3,6 @@
 // products are truncated (each loses less than 2^-127 relative), and signed fixed-point numbers
 // with 126 fraction bits for the series.
 
-#include <bit>
 #include <cstdint>
 
 #include "arith/soft/detail/Core.h"

@@ -410,8 +410,7 @@ TEST_P(UnitTest, RootBelowTheSingleRangeIsADenormalWithoutError) {
     EXPECT_TRUE(x2.sign());
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, UnitTest, testing::ValuesIn(test::availableBackends()),
-                         [](const testing::TestParamInfo<Backend>& param) { return test::backendName(param.param); });
+INSTANTIATE_TEST_SUITE_P(Backends, UnitTest, testing::ValuesIn(test::availableBackends()), test::backendTestName);
 
 #if defined(ROOTFIND_X87)
 TEST(Coprocessor, HoldsTheWordWithEveryExceptionMasked) {

@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "../common/Backends.h"
 #include "arith/Unit.h"
 #include "input/NumberScan.h"
 #include "lifetime/RunError.h"
@@ -159,24 +160,16 @@ std::span<const std::uint8_t> bytesOf(const std::string& s) {
 }
 
 // Both arithmetic backends must give the reference's bits.
-struct BackendName {
-    arith::Backend backend;
-    friend std::ostream& operator<<(std::ostream& out, BackendName b) {
-        return out << (b.backend == arith::Backend::Software ? "Software" : "Coprocessor");
-    }
-};
-
-class DecimalConversion : public ::testing::TestWithParam<BackendName> {};
+class DecimalConversion : public ::testing::TestWithParam<arith::Backend> {};
 
 INSTANTIATE_TEST_SUITE_P(Backends, DecimalConversion,
-                         ::testing::Values(BackendName{arith::Backend::Software}, BackendName{arith::Backend::Coprocessor}),
-                         [](const auto& param) { return std::string(param.param.backend == arith::Backend::Software ? "Software" : "Coprocessor"); });
+                         ::testing::Values(arith::Backend::Software, arith::Backend::Coprocessor), test::backendTestName);
 
 TEST_P(DecimalConversion, MatchesTheExactReference) {
-    if (GetParam().backend == arith::Backend::Coprocessor && !arith::Unit::coprocessorAvailable()) {
+    if (GetParam() == arith::Backend::Coprocessor && !arith::Unit::coprocessorAvailable()) {
         GTEST_SKIP() << "no coprocessor backend in this build";
     }
-    arith::Unit unit(GetParam().backend);
+    arith::Unit unit(GetParam());
     std::mt19937_64 rng(20260101);
     int failures = 0;
     for (long i = 0; i < ROOTFIND_REFERENCE_COUNT && failures < 20; ++i) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "../common/PageText.h"
 #include "lifetime/RunTime.h"
 #include "lifetime/Termination.h"
 #include "platform/HeadlessHost.h"
@@ -28,16 +29,8 @@ struct InputFixture {
     }
 
     // The characters of a row (1-based), and the same without its trailing blanks.
-    std::string rowText(unsigned row) const {
-        std::string text;
-        for (const platform::Cell& c : pc.display().row(row - 1)) text.push_back(static_cast<char>(c.code));
-        return text;
-    }
-    std::string rowTrimmed(unsigned row) const {
-        std::string text = rowText(row);
-        text.erase(text.find_last_not_of(' ') + 1);
-        return text;
-    }
+    std::string rowText(unsigned row) const { return test::rowText(pc, row); }
+    std::string rowTrimmed(unsigned row) const { return test::withoutTrailingBlanks(rowText(row)); }
     void at(std::uint8_t row, std::uint8_t column) { rt.console.setCursor(row, column); }
     std::pair<unsigned, unsigned> cursor() const { return {rt.console.cursorRow(), rt.console.cursorColumn()}; }
 

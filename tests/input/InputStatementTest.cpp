@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "../common/Hex.h"
 #include "input/InputStatement.h"
 #include "InputFixture.h"
 
@@ -58,12 +59,6 @@ struct StatementFixture {
         return outcome;
     }
 };
-
-std::string hexOf(arith::Single s) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%08X", s.bits);
-    return buffer;
-}
 
 TEST(InputStatement, TypedNumbersAndTheirValuesOrRejections) {
     struct Case {
@@ -141,7 +136,7 @@ TEST(InputStatement, TypedNumbersAndTheirValuesOrRejections) {
         const Outcome outcome = s.enter(c.typed, ItemList(kSingleItem));
         EXPECT_EQ(outcome.accepted, c.value.has_value()) << "«" << c.typed << "»";
         if (c.value) {
-            EXPECT_EQ(hexOf(outcome.value), hexOf(arith::Single::fromFloat(*c.value))) << "«" << c.typed << "»";
+            EXPECT_EQ(test::hexText(outcome.value), test::hexText(arith::Single::fromFloat(*c.value))) << "«" << c.typed << "»";
         } else {
             EXPECT_EQ(outcome.message, c.message) << "«" << c.typed << "»";
             EXPECT_EQ(outcome.value.bits, 0U) << "«" << c.typed << "» the retry's 0";

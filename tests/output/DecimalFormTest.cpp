@@ -10,7 +10,7 @@ namespace rootfind::output {
 namespace {
 
 using testing::availableBackends;
-using testing::backendName;
+using testing::backendTestName;
 using testing::single;
 
 std::string describe(const DecimalForm& form) {
@@ -31,7 +31,7 @@ protected:
     arith::Unit unit{GetParam()};
 };
 
-INSTANTIATE_TEST_SUITE_P(Backends, ToDecimalForm, ::testing::ValuesIn(availableBackends()), backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, ToDecimalForm, ::testing::ValuesIn(availableBackends()), backendTestName);
 
 TEST_P(ToDecimalForm, GivesSixteenDigitsRoundedAtTheSixteenthPlace) {
     struct Case {

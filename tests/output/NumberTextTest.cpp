@@ -11,7 +11,7 @@ namespace rootfind::output {
 namespace {
 
 using testing::availableBackends;
-using testing::backendName;
+using testing::backendTestName;
 using testing::single;
 
 class NumberToText : public ::testing::TestWithParam<arith::Backend> {
@@ -22,7 +22,7 @@ protected:
     arith::Unit unit{GetParam()};
 };
 
-INSTANTIATE_TEST_SUITE_P(Backends, NumberToText, ::testing::ValuesIn(availableBackends()), backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, NumberToText, ::testing::ValuesIn(availableBackends()), backendTestName);
 
 TEST_P(NumberToText, WorkedValues) {
     struct Case {

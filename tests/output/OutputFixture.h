@@ -2,34 +2,20 @@
 // Shared helpers of the output tests: the arithmetic backends to run on, and a Printer over a
 // Console on the in-memory host.
 
-#include <ostream>
 #include <string>
-#include <vector>
 
+#include "../common/Backends.h"
+#include "../common/PageText.h"
 #include "arith/Unit.h"
 #include "output/Printer.h"
 #include "platform/HeadlessHost.h"
 #include "platform/Pc.h"
 #include "screen/Console.h"
 
-namespace rootfind::arith {
-inline std::ostream& operator<<(std::ostream& out, Backend backend) {
-    return out << (backend == Backend::Coprocessor ? "Coprocessor" : "Software");
-}
-}  // namespace rootfind::arith
-
 namespace rootfind::output::testing {
 
-// The software model always; the coprocessor where this build and machine have one.
-inline std::vector<arith::Backend> availableBackends() {
-    std::vector<arith::Backend> backends{arith::Backend::Software};
-    if (arith::Unit::coprocessorAvailable()) backends.push_back(arith::Backend::Coprocessor);
-    return backends;
-}
-
-inline std::string backendName(const ::testing::TestParamInfo<arith::Backend>& info) {
-    return info.param == arith::Backend::Coprocessor ? "Coprocessor" : "Software";
-}
+using rootfind::test::availableBackends;
+using rootfind::test::backendTestName;
 
 inline arith::Single single(float value) { return arith::Single::fromFloat(value); }
 
@@ -41,11 +27,7 @@ struct PrinterFixture {
     }
 
     // The characters of a row (1-based), trailing blanks removed.
-    std::string rowText(unsigned row) const {
-        std::string text;
-        for (const platform::Cell& c : pc.display().row(row - 1)) text.push_back(static_cast<char>(c.code));
-        return text.substr(0, text.find_last_not_of(' ') + 1);
-    }
+    std::string rowText(unsigned row) const { return test::withoutTrailingBlanks(test::rowText(pc, row)); }
     // The characters of row from column, count of them.
     std::string cells(unsigned row, unsigned column, std::size_t count) const {
         std::string text;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "../common/Hex.h"
 #include "ExactReference.h"
 #include "arith/Unit.h"
 #include "output/DecimalForm.h"
@@ -56,9 +57,7 @@ inline ValueCheck checkValue(arith::Unit& unit, arith::Single value, const Exact
 inline std::string describeCheck(arith::Unit& unit, arith::Single value, const ExactDigits& exact) {
     constexpr FieldSpec kTwoDigits{FieldKind::Numeric, 2, 0, 0, 0};
     const DecimalForm form = toDecimalForm(unit, value);
-    char bits[16];
-    std::snprintf(bits, sizeof bits, "%08X", value.bits);
-    return std::string("bits=") + bits + " text \"" + std::string(numberToText(unit, value)) + "\" (exact \"" +
+    return "bits=" + rootfind::test::hexText(value) + " text \"" + std::string(numberToText(unit, value)) + "\" (exact \"" +
            std::string(referenceNumberText(exact).view()) + "\") field \"" +
            std::string(formatField(form, kTwoDigits).view()) + "\" (exact \"" +
            std::string(referenceTwoDigitField(exact).view()) + "\") digits " + std::string(form.digitText()) +

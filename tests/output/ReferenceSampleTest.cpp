@@ -61,7 +61,7 @@ protected:
     arith::Unit unit{GetParam()};
 };
 
-INSTANTIATE_TEST_SUITE_P(Backends, ReferenceSample, ::testing::ValuesIn(availableBackends()), backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, ReferenceSample, ::testing::ValuesIn(availableBackends()), backendTestName);
 
 TEST_P(ReferenceSample, RandomFiniteValuesMatchTheExactReference) {
     std::mt19937 random(GetParam() == arith::Backend::Software ? 1 : 2);

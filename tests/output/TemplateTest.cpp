@@ -75,7 +75,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Backends, PrintFormatted, ::testing::ValuesIn(availableBackends()),
-                         testing::backendName);
+                         testing::backendTestName);
 
 TEST_P(PrintFormatted, EquationLines) {
     struct Case {

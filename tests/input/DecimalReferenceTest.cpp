@@ -13,6 +13,7 @@
 #include <string>
 
 #include "../common/Backends.h"
+#include "../common/Rationals.h"
 #include "arith/Unit.h"
 #include "input/NumberScan.h"
 #include "lifetime/RunError.h"
@@ -26,21 +27,15 @@ namespace {
 
 // --- The reference ---------------------------------------------------------------------
 
-mpq_class pow2(long n) {
-    mpq_class p(1);
-    if (n >= 0) {
-        mpz_mul_2exp(p.get_num_mpz_t(), p.get_num_mpz_t(), static_cast<mp_bitcnt_t>(n));
-    } else {
-        mpz_mul_2exp(p.get_den_mpz_t(), p.get_den_mpz_t(), static_cast<mp_bitcnt_t>(-n));
-    }
-    return p;
-}
+using test::floorOf;
+using test::powerOfTen;
+using test::powerOfTwo;
 
 // floor(log2 q) for q > 0.
 long floorLog2(const mpq_class& q) {
     long e = static_cast<long>(mpz_sizeinbase(q.get_num_mpz_t(), 2)) - static_cast<long>(mpz_sizeinbase(q.get_den_mpz_t(), 2));
-    while (pow2(e) > q) --e;
-    while (pow2(e + 1) <= q) ++e;
+    while (powerOfTwo(e) > q) --e;
+    while (powerOfTwo(e + 1) <= q) ++e;
     return e;
 }
 
@@ -49,21 +44,14 @@ long floorLog2(const mpq_class& q) {
 mpq_class roundTo(const mpq_class& q, long bits, long minQuantum) {
     if (q == 0) return q;
     const long quantum = std::max(floorLog2(q) - bits + 1, minQuantum);
-    const mpq_class scaled = q / pow2(quantum);
-    mpz_class whole;
-    mpz_fdiv_q(whole.get_mpz_t(), scaled.get_num_mpz_t(), scaled.get_den_mpz_t());
+    const mpq_class scaled = q / powerOfTwo(quantum);
+    mpz_class whole = floorOf(scaled);
     const mpq_class rest = scaled - mpq_class(whole);
     if (rest > mpq_class(1, 2) || (rest == mpq_class(1, 2) && mpz_odd_p(whole.get_mpz_t()))) ++whole;
-    return mpq_class(whole) * pow2(quantum);
+    return mpq_class(whole) * powerOfTwo(quantum);
 }
 
 mpq_class toExtended(const mpq_class& q) { return roundTo(q, 64, -16445); }
-
-mpq_class powerOfTen(long n) {
-    mpz_class p;
-    mpz_ui_pow_ui(p.get_mpz_t(), 10, static_cast<unsigned long>(n < 0 ? -n : n));
-    return n < 0 ? mpq_class(mpz_class(1), p) : mpq_class(p);
-}
 
 struct Expected {
     bool tooLarge = false;         // the magnitude reached the largest double: "Overflow"
@@ -90,7 +78,7 @@ Expected reference(bool negative, const std::string& digits, long pointAt, long 
         value = toExtended(value * factor);
     }
 
-    const mpq_class largestDouble = (pow2(53) - 1) * pow2(971);
+    const mpq_class largestDouble = (powerOfTwo(53) - 1) * powerOfTwo(971);
     if (value >= largestDouble) {
         out.tooLarge = true;
         return out;
@@ -99,9 +87,9 @@ Expected reference(bool negative, const std::string& digits, long pointAt, long 
     out.value = (negative ? -1 : 1) * asDouble.get_d();  // exact: it is a double
 
     // storeSingle: below 2^-149 +0 outright; below 2^-126 multiples of 2^-149; else 24 bits.
-    if (asDouble < pow2(-149)) return out;
+    if (asDouble < powerOfTwo(-149)) return out;
     const mpq_class asSingle = roundTo(asDouble, 24, -149);
-    if (asSingle >= pow2(128)) {
+    if (asSingle >= powerOfTwo(128)) {
         out.singleOverflow = true;
         return out;
     }

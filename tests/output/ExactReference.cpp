@@ -2,8 +2,9 @@
 
 #include <gmpxx.h>
 
-#include <cassert>
 #include <stdexcept>
+
+#include "../common/Rationals.h"
 
 namespace rootfind::output::testing {
 namespace {
@@ -11,36 +12,17 @@ namespace {
 constexpr std::uint64_t kTen15 = 1'000'000'000'000'000ULL;
 constexpr std::uint64_t kTen16 = 10 * kTen15;
 
-mpz_class powerOf(unsigned long base, unsigned long exponent) {
-    mpz_class result;
-    mpz_ui_pow_ui(result.get_mpz_t(), base, exponent);
-    return result;
-}
+using rootfind::test::floorOf;
+using rootfind::test::powerOfTen;
+using rootfind::test::powerOfTwo;
 
 // m = significand * 2^binaryExponent as a reduced rational.
 mpq_class exactValue(std::uint32_t significand, int binaryExponent) {
-    mpq_class value(significand);
-    if (binaryExponent >= 0) {
-        value *= mpq_class(powerOf(2, static_cast<unsigned long>(binaryExponent)));
-    } else {
-        value /= mpq_class(powerOf(2, static_cast<unsigned long>(-binaryExponent)));
-    }
-    value.canonicalize();
-    return value;
-}
-
-mpq_class powerOfTen(int exponent) {
-    mpq_class value(powerOf(10, static_cast<unsigned long>(exponent < 0 ? -exponent : exponent)));
-    if (exponent < 0) value = 1 / value;
-    return value;
+    return mpq_class(significand) * powerOfTwo(binaryExponent);
 }
 
 const mpq_class& halfUnit() {  // h * 10^16
-    static const mpq_class h = [] {
-        mpq_class value(mpz_class(922) * powerOf(10, 16), powerOf(2, 64));
-        value.canonicalize();
-        return value;
-    }();
+    static const mpq_class h = 922 * powerOfTen(16) * powerOfTwo(-64);
     return h;
 }
 
@@ -50,12 +32,6 @@ int exactPoint(const mpq_class& m) {
     while (m >= powerOfTen(point)) ++point;
     while (m < powerOfTen(point - 1)) --point;
     return point;
-}
-
-mpz_class floorOf(const mpq_class& q) {
-    mpz_class result;
-    mpz_fdiv_q(result.get_mpz_t(), q.get_num_mpz_t(), q.get_den_mpz_t());
-    return result;
 }
 
 template <typename Unsigned>

@@ -12,9 +12,12 @@ packages=(
   clang libclang-rt-14-dev                     # libFuzzer and the sanitizer runtimes
 )
 
-# `deps.sh arm` adds what the 64-bit ARM cross build and its emulated test run need.
+# `deps.sh arm` adds what the 64-bit ARM cross build and its emulated test run need: the cross
+# compiler, qemu's user mode, and the arm64 builds of the libraries the tests link.
+arm_libraries=(libgtest-dev libgmock-dev libgmp-dev libmpfr-dev libncurses-dev libvterm-dev)
 if [ "${1:-}" = arm ]; then
-  packages+=(g++-aarch64-linux-gnu qemu-user googletest)
+  packages+=(g++-aarch64-linux-gnu qemu-user)
+  for p in "${arm_libraries[@]}"; do packages+=("$p:arm64"); done
 fi
 
 missing=()
@@ -29,5 +32,8 @@ echo "deps: installing ${missing[*]}"
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
+if [[ " ${missing[*]}" == *":arm64"* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  $sudo dpkg --add-architecture arm64
+fi
 $sudo apt-get update -qq
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -3,6 +3,7 @@
 // line gives one value per item; a rejected one leaves no value and no text behind, and only
 // the errors a typed line can bring are caught.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t control = data[0];
     const std::span<const std::uint8_t> line(data + 1, std::min<std::size_t>(size - 1, 255));
 
-    // Items: 1 to 4, each kind from two bits of the control byte's neighbours.
+    // Items: 1 to 4 (bits 0 and 1); their kinds step through the five kinds by bits 2 to 7.
     const std::size_t count = 1U + (control & 0x03U);
     std::array<std::uint8_t, 7> list{static_cast<std::uint8_t>(count + 1), 0, 0};
     for (std::size_t i = 0; i < count; ++i) {

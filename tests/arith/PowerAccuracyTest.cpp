@@ -66,6 +66,7 @@ Survey survey(const std::vector<Single>& bases) {
     Survey result;
     const auto backends = test::availableBackends();
     std::vector<Unit> units;
+    units.reserve(backends.size());
     for (const Backend backend : backends) units.emplace_back(backend);
     for (const Single base : bases) {
         Extended first{};

@@ -42,7 +42,8 @@ private:
 };
 
 Extended referenceYLog2X(Extended y, Extended x) {
-    Mpfr a, b;
+    Mpfr a;
+    Mpfr b;
     toMpfr(a.get(), x);
     toMpfr(b.get(), y);
     mpfr_log2(a.get(), a.get(), MPFR_RNDN);
@@ -52,7 +53,8 @@ Extended referenceYLog2X(Extended y, Extended x) {
 
 Extended referenceExp2Minus1(Extended x) {
     // expm1(x ln 2) keeps its relative accuracy for tiny x, where exp2(x) - 1 would cancel.
-    Mpfr a, ln2;
+    Mpfr a;
+    Mpfr ln2;
     toMpfr(a.get(), x);
     mpfr_const_log2(ln2.get(), MPFR_RNDN);
     mpfr_mul(a.get(), a.get(), ln2.get(), MPFR_RNDN);
@@ -80,7 +82,8 @@ Extended randomNormal(std::mt19937_64& random, int minExponent, int maxExponent,
 }
 
 TEST(Primitives, ConstantsAreTheTruncatedValues) {
-    Mpfr ln2(300), scaled(300);
+    Mpfr ln2(300);
+    Mpfr scaled(300);
     mpfr_const_log2(ln2.get(), MPFR_RNDN);
     mpfr_mul_2ui(scaled.get(), ln2.get(), 128, MPFR_RNDN);
     mpfr_floor(scaled.get(), scaled.get());

@@ -91,7 +91,10 @@ TEST_P(TestFloat, EveryLineGivesItsResultAndFlags) {
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
-        std::string a, b, z, flags;
+        std::string a;
+        std::string b;
+        std::string z;
+        std::string flags;
         fields >> a;
         if (GetParam().vectors->operands == 2) fields >> b;
         fields >> z >> flags;

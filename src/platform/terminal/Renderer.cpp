@@ -50,6 +50,7 @@ Renderer::Renderer(RenderOptions options, TerminalSize terminal, unsigned cursor
     // (blank in the terminal's own colours), so that only what the program writes is drawn.
     shadow_.assign(std::size_t{terminal_.rows} * terminal_.columns,
                    Shown{0x20, Style{kAny, kDefault, false, false, false}, true});
+    touched_.assign(terminal_.rows, true);
     cursorRow_ = std::min(cursorRow, terminal_.rows - 1);
     cursorColumn_ = std::min(cursorColumn, terminal_.columns - 1);
     shownCursorRow_ = cursorRow_;
@@ -114,6 +115,7 @@ void Renderer::scrolled(const Display& before, Region region, std::uint8_t lines
         // The program's first blanking of the page: the whole terminal is cleared, so that no
         // remains of earlier output stand beside or below the page.
         owned_ = true;
+        touchRows(0, terminal_.rows - 1);
         if (terminal_.rows <= before.rows && terminal_.columns <= before.columns) {
             for (Shown& s : shadow_) s.known = false;  // the next update erases it all
         } else {
@@ -152,6 +154,7 @@ void Renderer::scrolled(const Display& before, Region region, std::uint8_t lines
     }
     for (unsigned i = 0; i < lines; ++i) out_ += "\x1b" "D";  // index: up one at the margin
 
+    touchRows(top, bottom);
     const bool clipped = region.bottom > top_ + visibleRows_ - 1;
     for (unsigned r = top; r + lines <= bottom; ++r) {
         std::copy_n(&shadow(r + lines, 0), terminal_.columns, &shadow(r, 0));
@@ -191,9 +194,16 @@ void Renderer::update(const Display& page) {
     visibleRows_ = std::min(terminal_.rows, unsigned{page.rows});
     visibleColumns_ = std::min(terminal_.columns, unsigned{page.columns});
     followCursor(page);
+    findChangedRows(page);
     eraseBelowWhereCheaper(page);
-    for (unsigned row = 0; row < visibleRows_; ++row) updateRow(page, row);
+    for (unsigned row = 0; row < visibleRows_; ++row) {
+        if (changed_[row]) updateRow(page, row);
+    }
     placeCursor(page);
+    lastPage_ = page.cells;
+    lastTop_ = top_;
+    lastLeft_ = left_;
+    std::fill(touched_.begin(), touched_.end(), false);
 
     // Several moves and writes (scrolls included) in one frame: the terminal shows them at once
     // where it can.
@@ -215,6 +225,22 @@ void Renderer::followCursor(const Display& page) {
     const unsigned half = visibleColumns_ / 2;
     if (column < left_ || column >= left_ + visibleColumns_) left_ = column > half ? column - half : 0;
     left_ = std::min(left_, unsigned{page.columns} - visibleColumns_);
+}
+
+void Renderer::findChangedRows(const Display& page) {
+    changed_.assign(terminal_.rows, false);
+    const bool sameView = lastPage_.size() == page.cells.size() && lastTop_ == top_ && lastLeft_ == left_;
+    for (unsigned row = 0; row < visibleRows_; ++row) {
+        const auto first = std::size_t{top_ + row} * page.columns + left_;
+        changed_[row] = touched_[row] || !sameView ||
+                        !std::equal(page.cells.begin() + static_cast<std::ptrdiff_t>(first),
+                                    page.cells.begin() + static_cast<std::ptrdiff_t>(first + visibleColumns_),
+                                    lastPage_.begin() + static_cast<std::ptrdiff_t>(first));
+    }
+}
+
+void Renderer::touchRows(unsigned first, unsigned last) {
+    for (unsigned row = first; row <= last && row < touched_.size(); ++row) touched_[row] = true;
 }
 
 // Bytes to bring one terminal row in line with its page row: about a cursor move for each run
@@ -248,11 +274,13 @@ void Renderer::eraseBelowWhereCheaper(const Display& page) {
     erased.style.bold = erased.style.blink = false;
     if (!canErase(erased)) return;
     if (!options_.backgroundErase) erased.style.background = kDefault;
+    // One erase and a redraw over it pays only where several rows change at once.
+    if (std::count(changed_.begin(), changed_.begin() + visibleRows_, true) < 3) return;
 
     std::vector<unsigned> keep(visibleRows_);
     std::vector<unsigned> over(visibleRows_);
     for (unsigned r = 0; r < visibleRows_; ++r) {
-        keep[r] = rowCost(page, r, nullptr);
+        keep[r] = changed_[r] ? rowCost(page, r, nullptr) : 0;
         over[r] = rowCost(page, r, &erased);
     }
     unsigned best = kUnreachable;
@@ -276,6 +304,7 @@ void Renderer::eraseBelowWhereCheaper(const Display& page) {
     moveTo(bestRow, 0);
     setStyle(erased.style);
     out_ += "\x1b[J";
+    std::fill(changed_.begin() + bestRow, changed_.end(), true);
     std::fill(shadow_.begin() + static_cast<std::ptrdiff_t>(std::size_t{bestRow} * terminal_.columns),
               shadow_.end(), erased);
 }
@@ -498,6 +527,7 @@ void Renderer::resize(TerminalSize terminal) {
     regionSet_ = false;
     const Shown blank{0x20, Style{kAny, kDefault, false, false, false}, true};
     shadow_.assign(std::size_t{terminal_.rows} * terminal_.columns, blank);
+    touched_.assign(terminal_.rows, true);
     cursorKnown_ = false;
     if (owned_) {
         // Whatever the terminal made of the old contents, it is cleared and drawn anew.
@@ -517,6 +547,7 @@ void Renderer::repaint() {
     cursorShape_ = -1;
     if (owned_) {
         for (Shown& s : shadow_) s.known = false;
+        touchRows(0, terminal_.rows - 1);
     }
 }
 

@@ -104,6 +104,8 @@ private:
     }
 
     void followCursor(const Display& page);
+    void findChangedRows(const Display& page);
+    void touchRows(unsigned first, unsigned last);
     void eraseBelowWhereCheaper(const Display& page);
     unsigned rowCost(const Display& page, unsigned row, const Shown* against) const;
     void updateRow(const Display& page, unsigned row);
@@ -122,6 +124,13 @@ private:
     RenderOptions options_;
     TerminalSize terminal_;
     std::vector<Shown> shadow_;
+    // Rows to look at in the next update: the page row changed since the last update, or the
+    // terminal row was scrolled, erased or lost since. Every other row shows its page row.
+    std::vector<bool> changed_;
+    std::vector<bool> touched_;
+    std::vector<Cell> lastPage_;
+    unsigned lastTop_ = 0;
+    unsigned lastLeft_ = 0;
     bool owned_ = false;
     unsigned top_ = 0;           // the page row on the terminal's first row
     unsigned left_ = 0;          // the page column in the terminal's first column

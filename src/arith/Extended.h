@@ -28,6 +28,13 @@ struct Extended {
     friend constexpr bool operator==(const Extended&, const Extended&) = default;
 };
 
+// |value| >= |limit| for two finite values or infinities in their usual encodings: the exponent
+// field decides, then the significand.
+constexpr bool magnitudeAtLeast(Extended value, Extended limit) {
+    return value.exponent() > limit.exponent() ||
+           (value.exponent() == limit.exponent() && value.significand >= limit.significand);
+}
+
 // The indefinite NaN that invalid operations produce.
 inline constexpr Extended kIndefinite{0xC000000000000000ULL, 0xFFFF};
 

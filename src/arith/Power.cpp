@@ -63,11 +63,6 @@ IntegerTest integerTest(Extended y) {
     return {true, ((y.significand >> (63 - e)) & 1U) != 0};
 }
 
-bool magnitudeAtLeast(Extended value, Extended limit) {
-    const std::uint16_t e = value.exponent();
-    return e > limit.exponent() || (e == limit.exponent() && value.significand >= limit.significand);
-}
-
 void reportKind(ErrorKind kind, ControlWord caller) {
     const bool invalidMasked = (caller & flag::kInvalid) != 0;
     const bool overflowMasked = (caller & flag::kOverflow) != 0;

@@ -89,9 +89,7 @@ DecimalForm toDecimalForm(arith::Unit& unit, arith::Single value) {
     assert(point >= -arith::kHighestPowerOfTen && point <= -arith::kLowestPowerOfTen);
     arith::Extended f = unit.multiply(magnitude, arith::kPowersOfTen[static_cast<std::size_t>(
                                                      -point - arith::kLowestPowerOfTen)]);
-    const bool tooLarge = f.exponent() > kOneMinusH.exponent() ||
-                          (f.exponent() == kOneMinusH.exponent() && f.significand >= kOneMinusH.significand);
-    if (tooLarge) {
+    if (arith::magnitudeAtLeast(f, kOneMinusH)) {
         ++point;
         f = unit.multiply(f, kTenth);
     }

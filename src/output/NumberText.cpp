@@ -1,7 +1,8 @@
 #include "output/NumberText.h"
 
 #include <algorithm>
-#include <cstdlib>
+
+#include "output/detail/ExponentText.h"
 
 namespace rootfind::output {
 
@@ -39,13 +40,7 @@ std::string_view layoutNumberText(const DecimalForm& form, NumberTextBuffer& buf
             *out++ = '.';
             put(digits.substr(1));
         }
-        const int power = point - 1;
-        const int magnitude = std::abs(power);
-        *out++ = 'E';
-        *out++ = power < 0 ? '-' : '+';
-        if (magnitude >= 100) *out++ = static_cast<char>('0' + magnitude / 100);
-        *out++ = static_cast<char>('0' + magnitude / 10 % 10);
-        *out++ = static_cast<char>('0' + magnitude % 10);
+        put(detail::exponentText(point - 1).view());
     }
     return {buffer.data(), static_cast<std::size_t>(out - buffer.data())};
 }

@@ -1,10 +1,10 @@
 #include "output/Template.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "lifetime/RunError.h"
 #include "output/NumberText.h"
+#include "output/detail/ExponentText.h"
 
 namespace rootfind::output {
 namespace {
@@ -206,16 +206,11 @@ FieldText formatField(const DecimalForm& form, const FieldSpec& spec) {
     } else {
         // 999999.5 in "##" -> "% 1E+06": a sign place and one digit, from the unrounded form.
         const DecimalForm leading = roundDigits(form, 1);
-        const int power = leading.pointPosition() - 1;
-        const int magnitude = std::abs(power);
         out.push('%');
         out.push(negative ? '-' : ' ');
         out.push(leading.digits[0]);
-        out.push('E');
-        out.push(power < 0 ? '-' : '+');
-        if (magnitude >= 100) out.push(static_cast<char>('0' + magnitude / 100));
-        out.push(static_cast<char>('0' + magnitude / 10 % 10));
-        out.push(static_cast<char>('0' + magnitude % 10));
+        const detail::ExponentText exponent = detail::exponentText(leading.pointPosition() - 1);
+        for (char ch : exponent.view()) out.push(ch);
     }
     return out;
 }

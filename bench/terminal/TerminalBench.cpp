@@ -2,6 +2,7 @@
 // - bytes sent for one whole interactive pass (entry screen, the three coefficients typed,
 //   the result screen, the answer), by the program itself through a pseudo-terminal, by its
 //   renderer on the recorded page frames, and by ncurses drawing the same frames;
+// - the renderer's own time for a typed key and for a whole new screen;
 // - key-to-screen latency through a pseudo-terminal beside an empty pseudo-terminal echo.
 
 #include <benchmark/benchmark.h>
@@ -269,6 +270,47 @@ void BM_BytesPerPass(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BytesPerPass)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The renderer alone: one typed character at the end of a line (the common update), and a
+// whole screen drawn anew over the previous one.
+void BM_RendererTypedKey(benchmark::State& state) {
+    using rootfind::platform::Cell;
+    rootfind::platform::terminal::Renderer renderer({}, {25, 80});
+    rootfind::platform::Display page;
+    for (Cell& c : page.cells) c = Cell{0x20, 0x21};
+    renderer.scrolled(page, rootfind::platform::Region{0, 0, 23, 79}, 0);
+    renderer.update(page);
+    (void)renderer.takeOutput();
+    unsigned i = 0;
+    for (auto _ : state) {
+        const auto column = static_cast<std::uint8_t>(41 + i % 30);
+        page.at(9, column) = Cell{static_cast<std::uint8_t>('0' + i % 10), 0x21};
+        page.cursorRow = 9;
+        page.cursorColumn = static_cast<std::uint8_t>(column + 1);
+        renderer.update(page);
+        benchmark::DoNotOptimize(renderer.takeOutput());
+        ++i;
+    }
+}
+BENCHMARK(BM_RendererTypedKey);
+
+void BM_RendererWholeScreen(benchmark::State& state) {
+    using rootfind::platform::Cell;
+    rootfind::platform::terminal::Renderer renderer({}, {25, 80});
+    rootfind::platform::Display pages[2];
+    for (unsigned k = 0; k < 2; ++k) {
+        for (std::size_t c = 0; c < pages[k].cells.size(); ++c) {
+            pages[k].cells[c] = Cell{static_cast<std::uint8_t>('A' + (c + k * 7) % 26), static_cast<std::uint8_t>(0x21 + k)};
+        }
+    }
+    renderer.scrolled(pages[0], rootfind::platform::Region{0, 0, 23, 79}, 0);
+    unsigned i = 0;
+    for (auto _ : state) {
+        renderer.update(pages[i++ % 2]);
+        benchmark::DoNotOptimize(renderer.takeOutput());
+    }
+}
+BENCHMARK(BM_RendererWholeScreen);
 
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;

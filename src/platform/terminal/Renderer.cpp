@@ -503,6 +503,11 @@ std::string Renderer::styleSequence(const Style& from, bool fromKnown, const Sty
 }
 
 void Renderer::setStyle(const Style& want) {
+    if (styleKnown_ && (want.foreground == kAny || want.foreground == style_.foreground) &&
+        want.background == style_.background && want.bold == style_.bold && want.blink == style_.blink &&
+        want.reverse == style_.reverse) {
+        return;  // already in force
+    }
     Style target = want;
     const std::string params = styleSequence(style_, styleKnown_, target);
     if (styleKnown_ && params.empty()) return;

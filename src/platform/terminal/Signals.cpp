@@ -47,6 +47,7 @@ struct Saved {
 };
 std::array<Saved, std::size(kHandled)> gSaved{};
 bool gInstalled = false;
+stack_t gPreviousStack{};
 
 // A stack for the handlers, so that a stack overflow can still restore the terminal.
 alignas(16) std::array<char, 64 * 1024> gAlternateStack{};
@@ -171,7 +172,7 @@ void install() {
     stack_t stack{};
     stack.ss_sp = gAlternateStack.data();
     stack.ss_size = gAlternateStack.size();
-    ::sigaltstack(&stack, nullptr);
+    ::sigaltstack(&stack, &gPreviousStack);
 
     for (std::size_t i = 0; i < std::size(kHandled); ++i) {
         const int sig = kHandled[i];
@@ -199,6 +200,7 @@ void uninstall() {
     for (const Saved& saved : gSaved) {
         if (saved.replaced) ::sigaction(saved.signal, &saved.action, nullptr);
     }
+    ::sigaltstack(&gPreviousStack, nullptr);
     for (int& fd : gWake) {
         if (fd >= 0) ::close(fd);
         fd = -1;

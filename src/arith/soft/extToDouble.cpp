@@ -39,7 +39,7 @@ std::uint64_t extToDouble(Context& context, Extended value) {
         significand = shiftRightJam(significand, static_cast<std::uint32_t>(1 - exponent));
         if ((significand & kDropped) != 0) {
             context.raise(flag::kPrecision);
-            if (!carriesToNormal) context.raise(flag::kUnderflow);
+            if (!x87::kTininessAfterRounding || !carriesToNormal) context.raise(flag::kUnderflow);
         }
         const bool up = roundsUp(rounding, sign, significand, kDropped);
         significand = (significand >> 11) + (up ? 1 : 0);  // a carry lands in the exponent field

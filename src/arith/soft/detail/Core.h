@@ -1,6 +1,7 @@
 #pragma once
 // Shared steps of the software model: 128-bit integers, operand classes, unpacking, shifts that
-// keep a sticky bit, and the one rounding routine.
+// keep a sticky bit, the rounding-direction test of every narrowing, and the one rounding
+// routine.
 
 #include <bit>
 #include <cstdint>

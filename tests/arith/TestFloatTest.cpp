@@ -38,19 +38,8 @@ std::uint64_t parseBits(const std::string& hex) { return std::stoull(hex, nullpt
 // One operation: operands in, result as text of the same width out.
 using Operation = std::function<std::string(Unit&, const std::string& a, const std::string& b)>;
 
-std::string text(Extended value) {
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
-std::string text64(std::uint64_t bits) {
-    std::ostringstream out;
-    out << std::hex << std::uppercase;
-    out.width(16);
-    out.fill('0');
-    out << bits;
-    return out.str();
-}
+std::string text(Extended value) { return rootfind::test::hexText(value); }
+std::string text64(std::uint64_t bits) { return rootfind::test::hexDigits(bits, 16); }
 
 struct Vectors {
     const char* file;

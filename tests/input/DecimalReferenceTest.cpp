@@ -17,6 +17,7 @@
 #include "arith/Unit.h"
 #include "input/NumberScan.h"
 #include "lifetime/RunError.h"
+#include "LineText.h"
 
 #ifndef ROOTFIND_REFERENCE_COUNT
 #define ROOTFIND_REFERENCE_COUNT 20000
@@ -143,9 +144,7 @@ Sample randomSample(std::mt19937_64& rng) {
     return s;
 }
 
-std::span<const std::uint8_t> bytesOf(const std::string& s) {
-    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
+using testing::bytesOf;
 
 // Both arithmetic backends must give the reference's bits.
 class DecimalConversion : public ::testing::TestWithParam<arith::Backend> {};

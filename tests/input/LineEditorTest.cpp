@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "input/LineEditor.h"
+#include "LineText.h"
 
 namespace rootfind::input {
 namespace {
@@ -20,7 +21,7 @@ EditorState stateOf(std::string_view text, std::size_t caret, bool insertMode = 
     return state;
 }
 
-std::string textOf(const LineBuffer& line) { return {line.bytes.begin(), line.bytes.begin() + static_cast<std::ptrdiff_t>(line.lineLength)}; }
+using testing::textOf;
 
 struct StepTrace {
     int beeps = 0;

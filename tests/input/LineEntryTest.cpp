@@ -9,16 +9,13 @@
 
 #include "input/LineEntry.h"
 #include "InputFixture.h"
+#include "LineText.h"
 
 namespace rootfind::input {
 namespace {
 
 using testing::InputFixture;
-using namespace testing;  // the key constants
-
-std::string textOf(const LineBuffer& line) {
-    return {line.bytes.begin(), line.bytes.begin() + static_cast<std::ptrdiff_t>(line.lineLength)};
-}
+using namespace testing;  // the key constants, textOf
 
 std::string blanks(std::size_t n) { return std::string(n, ' '); }
 

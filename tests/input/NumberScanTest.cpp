@@ -5,13 +5,12 @@
 #include <string_view>
 
 #include "input/NumberScan.h"
+#include "LineText.h"
 
 namespace rootfind::input {
 namespace {
 
-std::span<const std::uint8_t> bytesOf(std::string_view s) {
-    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
+using testing::bytesOf;
 
 TEST(ScanNumber, WhereTheNumberStopsAndWhatItRead) {
     constexpr std::uint64_t kOne = 100'000'000'000'000'000;  // M always has 18 digits

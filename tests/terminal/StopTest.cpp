@@ -92,6 +92,9 @@ bool waitForState(pid_t pid, char state) {
 }
 
 TEST(StopFromOutside, GivesTheTerminalBackAndTakesItOverAgain) {
+#ifdef ROOTFIND_EMULATED
+    GTEST_SKIP() << "fork under user-mode emulation";
+#endif
     int pidPipe[2];
     ASSERT_EQ(::pipe(pidPipe), 0);
     int master = -1;

@@ -112,6 +112,9 @@ TEST(StreamHost, NoKeyboardAWaitForAKeyNeverHangs) {
 // makeHost in a child with pipes for standard input and output and no controlling terminal,
 // as in CI: the stream host.
 TEST(MakeHost, NoTerminalAtAllGivesTheStreamHost) {
+#ifdef ROOTFIND_EMULATED
+    GTEST_SKIP() << "fork under user-mode emulation";
+#endif
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

@@ -225,7 +225,9 @@ Recorded record(const char* term, int passes) {
 
 // ncurses drawing the frames through a pseudo-terminal, one refresh per frame.
 std::size_t ncursesBytes(const char* term, const std::vector<rootfind::bench::Frame>& frames) {
-    char path[] = "/tmp/rootfind-frames-XXXXXX";
+    const char* tmp = std::getenv("TMPDIR");
+    std::string name = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/rootfind-frames-XXXXXX";
+    char* path = name.data();
     const int fd = ::mkstemp(path);
     if (fd < 0) return 0;
     std::FILE* f = ::fdopen(fd, "wb");

@@ -91,8 +91,9 @@ std::string programUnderTest() {
 TmuxSession::TmuxSession(unsigned columns, unsigned rows) : columns_(columns), rows_(rows) {
     static int counter = 0;
     socket_ = "rootfind-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-    char dir[] = "/tmp/rootfind-e2e-XXXXXX";
-    if (::mkdtemp(dir) == nullptr) return;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/rootfind-e2e-XXXXXX";
+    if (::mkdtemp(dir.data()) == nullptr) return;
     dir_ = dir;
     started_ = std::system(("command -v tmux >/dev/null 2>&1")) == 0;
 }

@@ -1,6 +1,7 @@
-# rootfind_hardening: the usual hardening of a released binary (stack protector, fortify,
-# position-independent executable, full RELRO, non-executable stack).
-add_library(rootfind_hardening INTERFACE)
-target_compile_options(rootfind_hardening INTERFACE -fstack-protector-strong -fPIE
+# The usual hardening of a released binary: stack protector and fortified library calls for all
+# the code (through rootfind_options), and for the executable a position-independent image with
+# full RELRO and a non-executable stack (rootfind_hardening).
+target_compile_options(rootfind_options INTERFACE -fstack-protector-strong -fPIE
   $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
+add_library(rootfind_hardening INTERFACE)
 target_link_options(rootfind_hardening INTERFACE -pie -Wl,-z,relro,-z,now -Wl,-z,noexecstack)

@@ -16,7 +16,7 @@ void writeText(RunTime& rt, std::string_view text) {
 void writeHex4(RunTime& rt, std::uint16_t value) {
     constexpr std::string_view kDigits = "0123456789ABCDEF";
     for (int shift = 12; shift >= 0; shift -= 4) {
-        rt.pc.directConsoleOutput(static_cast<std::uint8_t>(kDigits[(value >> shift) & 0xFU]));
+        rt.pc.directConsoleOutput(static_cast<std::uint8_t>(kDigits[static_cast<std::size_t>((value >> shift) & 0xF)]));
     }
 }
 

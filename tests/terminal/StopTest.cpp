@@ -24,6 +24,10 @@
 namespace rootfind::platform::terminal {
 namespace {
 
+// The bytes this test writes feed a pipe or a pseudo-terminal; a short write shows up as a
+// failed wait further on, so the count itself is not needed.
+void sent(ssize_t count) { static_cast<void>(count); }
+
 using std::chrono::milliseconds;
 
 // The terminal's mode before the program: a plain cooked terminal.
@@ -105,7 +109,7 @@ TEST(StopFromOutside, GivesTheTerminalBackAndTakesItOverAgain) {
     if (leader == 0) {
         const pid_t job = ::fork();
         if (job == 0) runJob();
-        (void)::write(pidPipe[1], &job, sizeof job);
+        sent(::write(pidPipe[1], &job, sizeof job));
         int status = 0;
         ::waitpid(job, &status, 0);  // through stops, to the end
         ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 100);
@@ -123,7 +127,7 @@ TEST(StopFromOutside, GivesTheTerminalBackAndTakesItOverAgain) {
 
     std::string got;
     ASSERT_TRUE(readUntil(master, "\x1b[c", got)) << "no start questions";
-    ::write(master, "\x1b[5;1R\x1b[?62;22c", 16);
+    sent(::write(master, "\x1b[5;1R\x1b[?62;22c", 16));
     got.clear();
     ASSERT_TRUE(readUntil(master, "S", got)) << "no page";
 
@@ -144,7 +148,7 @@ TEST(StopFromOutside, GivesTheTerminalBackAndTakesItOverAgain) {
     ASSERT_EQ(::tcgetattr(master, &running), 0);
     EXPECT_EQ(running.c_lflag & (ICANON | ECHO | ISIG), 0U) << "raw again";
 
-    ::write(master, "q", 1);
+    sent(::write(master, "q", 1));
     int status = 0;
     for (int i = 0; i < 300 && ::waitpid(leader, &status, WNOHANG) == 0; ++i) {
         std::this_thread::sleep_for(milliseconds(10));

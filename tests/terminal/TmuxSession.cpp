@@ -14,6 +14,12 @@
 namespace rootfind::platform::terminal::testing {
 namespace {
 
+// Clean-up commands whose failure changes nothing (the server or folder may be gone already).
+void runQuietly(const std::string& command) {
+    const int status = std::system(command.c_str());
+    static_cast<void>(status);
+}
+
 std::string quote(const std::string& s) {
     std::string q = "'";
     for (char c : s) {
@@ -101,10 +107,10 @@ TmuxSession::TmuxSession(unsigned columns, unsigned rows) : columns_(columns), r
 TmuxSession::~TmuxSession() {
     if (started_) {
         const std::string path = format("#{socket_path}");
-        (void)std::system(("tmux -L " + socket_ + " kill-server >/dev/null 2>&1").c_str());
+        runQuietly("tmux -L " + socket_ + " kill-server >/dev/null 2>&1");
         if (!path.empty()) ::unlink(path.c_str());
     }
-    if (!dir_.empty()) (void)std::system(("rm -rf " + quote(dir_)).c_str());
+    if (!dir_.empty()) runQuietly("rm -rf " + quote(dir_));
 }
 
 std::string TmuxSession::tmux(const std::string& arguments) const {

@@ -20,8 +20,11 @@ void awaitReady(int fd, short events) {
 }  // namespace
 
 ReadResult StandardStreams::readByte() {
-    (void)flush();  // a failed write is told by the next write; the read goes on
     if (inPos_ == inLength_ && !inEnded_) {
+        // About to wait for input: what the program wrote goes out first, so that a program at
+        // the other end of a pipe sees the prompt it is to answer. A failed write is told by
+        // the next write; the read goes on.
+        static_cast<void>(flush());
         for (;;) {
             const ssize_t n = ::read(input_, in_.data(), in_.size());
             if (n > 0) {

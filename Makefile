@@ -43,7 +43,7 @@ arm:
 	@scripts/deps.sh arm
 	cmake -S . -B build-arm $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-aarch64.cmake -DCMAKE_BUILD_TYPE=Release
 	cmake --build build-arm -j $(JOBS)
-	ctest --test-dir build-arm --output-on-failure -j $(JOBS)
+	ctest --test-dir build-arm --output-on-failure --timeout 600 -j $(JOBS)
 
 bench: deps
 	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DROOTFIND_BENCHMARKS=ON -DROOTFIND_TESTS=OFF

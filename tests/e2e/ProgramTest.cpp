@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,13 @@ struct Program {
         host.setRedirected(Handle::StandardInput, true);
         host.setRedirected(Handle::StandardOutput, true);
         host.feedStandardInput(input);
+    }
+    // Lines typed one at a time, each after the program has asked for it.
+    void typeLines(std::initializer_list<std::string_view> lines) {
+        for (std::string_view line : lines) {
+            host.typingPause();
+            host.typeText(line);
+        }
     }
     int run() { return lifetime::startUp(pc, module); }
     std::string row(unsigned r) const { return rowOf(pc.display(), r); }
@@ -116,10 +124,7 @@ TEST(Batch, RejectedEntriesAreAskedAgain) {
 TEST(Console, OutputToAFileWhileTypingAtTheKeyboard) {
     Program p;
     p.host.setRedirected(Handle::StandardOutput, true);
-    for (std::string_view line : {"1\r", "-3\r", "2\r", "n\r"}) {
-        p.host.typeText(line);
-        p.host.typingPause();
-    }
+    p.typeLines({"1\r", "-3\r", "2\r", "n\r"});
     EXPECT_EQ(p.run(), 0);
     // The file gets the whole dialogue; the typed lines are echoed on the screen as well,
     // where the statements placed the cursor.
@@ -133,13 +138,7 @@ TEST(Console, OutputToAFileWhileTypingAtTheKeyboard) {
 
 TEST(Console, AWholePassShowsTheScreensInBlueOnGreen) {
     Program p;
-    p.host.typeText("1\r");
-    p.host.typingPause();
-    p.host.typeText("-3\r");
-    p.host.typingPause();
-    p.host.typeText("2\r");
-    p.host.typingPause();
-    p.host.typeText("n\r");
+    p.typeLines({"1\r", "-3\r", "2\r", "n\r"});
     EXPECT_EQ(p.run(), 0);
 
     // The entry screen as it stood while c was typed, and the result screen while the answer was.
@@ -173,13 +172,7 @@ TEST(Console, AWholePassShowsTheScreensInBlueOnGreen) {
 
 TEST(Console, NegativeDiscriminantReportsBelowTheEntryAndWaitsForAKey) {
     Program p;
-    p.host.typeText("1\r");
-    p.host.typingPause();
-    p.host.typeText("0\r");
-    p.host.typingPause();
-    p.host.typeText("1\r");
-    p.host.typingPause();
-    p.host.typeText(" ");
+    p.typeLines({"1\r", "0\r", "1\r", " "});
     EXPECT_EQ(p.run(), 0);
     EXPECT_EQ(p.row(14), "Illegal function call in module ROOTFIND at address 0F2A:0101");
     EXPECT_EQ(p.row(15), "");
@@ -190,15 +183,7 @@ TEST(Console, NegativeDiscriminantReportsBelowTheEntryAndWaitsForAKey) {
 
 TEST(Console, RejectedEntryLeavesARowEmptyAndPromptsAgainBelow) {
     Program p;
-    p.host.typeText("12abc\r");
-    p.host.typingPause();
-    p.host.typeText("1\r");
-    p.host.typingPause();
-    p.host.typeText("-3\r");
-    p.host.typingPause();
-    p.host.typeText("2\r");
-    p.host.typingPause();
-    p.host.typeText("n\r");
+    p.typeLines({"12abc\r", "1\r", "-3\r", "2\r", "n\r"});
     EXPECT_EQ(p.run(), 0);
     const Display* retry = nullptr;
     for (const Display& d : p.shown) {
@@ -228,13 +213,7 @@ TEST(Console, KeyLineSwitchedOnEndsTheRunAtTheGoAgainQuestion) {
     Program p;
     p.host.typeText("1");
     p.host.typeKey({0x14, 0x14});  // Ctrl-T
-    p.host.typeText("\r");
-    p.host.typingPause();
-    p.host.typeText("-3\r");
-    p.host.typingPause();
-    p.host.typeText("2\r");
-    p.host.typingPause();
-    p.host.typeText(" ");
+    p.typeLines({"\r", "-3\r", "2\r", " "});
     EXPECT_EQ(p.run(), 0);
     EXPECT_NE(p.row(25).find("1       2       3"), std::string::npos);
     bool reported = false;

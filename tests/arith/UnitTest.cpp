@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "../common/Errors.h"
 #include "Support.h"
 #include "arith/Unit.h"
 #include "lifetime/RunError.h"
@@ -26,16 +27,7 @@ constexpr Extended kMinusInfinity = {0x8000000000000000ULL, 0xFFFF};
 // 2^-16383 * 0.5: an extended denormal.
 constexpr Extended kDenormal = {0x4000000000000000ULL, 0x0000};
 
-// An operation's error number, or 0 when it returned.
-template <typename Run>
-std::uint16_t errorOf(Run run) {
-    try {
-        run();
-    } catch (const RunError& error) {
-        return error.code;
-    }
-    return 0;
-}
+using rootfind::test::errorOf;
 
 class UnitTest : public testing::TestWithParam<Backend> {
 protected:

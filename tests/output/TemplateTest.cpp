@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "../common/Errors.h"
 #include "OutputFixture.h"
 #include "lifetime/RunError.h"
 #include "output/Printer.h"
@@ -17,16 +18,7 @@ using testing::single;
 
 constexpr FieldSpec kTwoDigits{FieldKind::Numeric, 2, 0, 0, 0};
 
-// The code of the RunError that body raises, or 0.
-template <typename Body>
-int errorOf(Body body) {
-    try {
-        body();
-    } catch (const RunError& e) {
-        return e.code;
-    }
-    return 0;
-}
+using rootfind::test::errorOf;
 
 TEST(FormatField, TwoDigitFieldWorkedValues) {
     struct Case {

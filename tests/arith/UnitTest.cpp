@@ -29,10 +29,8 @@ constexpr Extended kDenormal = {0x4000000000000000ULL, 0x0000};
 
 using rootfind::test::errorOf;
 
-class UnitTest : public testing::TestWithParam<Backend> {
+class UnitTest : public rootfind::test::OnEachBackend {
 protected:
-    Unit unit{GetParam()};
-
     Extended single(float value) { return unit.load(Single::fromFloat(value)); }
     Extended integer(std::int64_t value) { return unit.loadInteger(value); }
 };

@@ -30,6 +30,12 @@ inline std::string backendName(arith::Backend backend) {
     return backend == arith::Backend::Coprocessor ? "Coprocessor" : "Software";
 }
 
+// A parameterized test that runs once per backend, on a unit of its own.
+class OnEachBackend : public ::testing::TestWithParam<arith::Backend> {
+protected:
+    arith::Unit unit{GetParam()};
+};
+
 // For INSTANTIATE_TEST_SUITE_P: ".../Software", ".../Coprocessor".
 inline std::string backendTestName(const ::testing::TestParamInfo<arith::Backend>& info) {
     return backendName(info.param);

@@ -26,10 +26,7 @@ DecimalForm makeForm(char sign, std::string_view digits, int exponent) {
     return form;
 }
 
-class ToDecimalForm : public ::testing::TestWithParam<arith::Backend> {
-protected:
-    arith::Unit unit{GetParam()};
-};
+class ToDecimalForm : public test::OnEachBackend {};
 
 INSTANTIATE_TEST_SUITE_P(Backends, ToDecimalForm, ::testing::ValuesIn(availableBackends()), backendTestName);
 

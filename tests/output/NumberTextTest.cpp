@@ -14,12 +14,10 @@ using testing::availableBackends;
 using testing::backendTestName;
 using testing::single;
 
-class NumberToText : public ::testing::TestWithParam<arith::Backend> {
+class NumberToText : public test::OnEachBackend {
 protected:
     std::string text(arith::Single value) { return std::string(numberToText(unit, value)); }
     std::string text(float value) { return text(single(value)); }
-
-    arith::Unit unit{GetParam()};
 };
 
 INSTANTIATE_TEST_SUITE_P(Backends, NumberToText, ::testing::ValuesIn(availableBackends()), backendTestName);

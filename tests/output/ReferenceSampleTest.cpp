@@ -56,10 +56,7 @@ TEST(ExactReference, WalkerStepsToTheDirectResult) {
     }
 }
 
-class ReferenceSample : public ::testing::TestWithParam<arith::Backend> {
-protected:
-    arith::Unit unit{GetParam()};
-};
+class ReferenceSample : public test::OnEachBackend {};
 
 INSTANTIATE_TEST_SUITE_P(Backends, ReferenceSample, ::testing::ValuesIn(availableBackends()), backendTestName);
 

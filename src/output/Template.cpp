@@ -60,19 +60,19 @@ ScannedField scanNumericField(std::string_view text, std::size_t start, bool lea
     }
 
     if (positions + fraction > kMaxFieldPositions) raiseError(error::kIllegalFunctionCall);
-    FieldSpec spec;
-    spec.kind = FieldKind::Numeric;
-    spec.intPositions = static_cast<std::uint8_t>(positions);
-    spec.fraction = static_cast<std::uint8_t>(fraction);
-    spec.flags = flags;
-    return {spec, i - start};
+    FieldSpec result;
+    result.kind = FieldKind::Numeric;
+    result.intPositions = static_cast<std::uint8_t>(positions);
+    result.fraction = static_cast<std::uint8_t>(fraction);
+    result.flags = flags;
+    return {result, i - start};
 }
 
 FieldSpec textField(std::uint16_t width) {
-    FieldSpec spec;
-    spec.kind = FieldKind::Text;
-    spec.textWidth = width;
-    return spec;
+    FieldSpec result;
+    result.kind = FieldKind::Text;
+    result.textWidth = width;
+    return result;
 }
 
 // Blanks closed by a second backslash after the one at start: their count, if the run is closed.
@@ -167,10 +167,10 @@ void scanTemplate(TemplateState& state, screen::Console& console) {
     }
 }
 
-FieldText formatField(const DecimalForm& form, const FieldSpec& spec) {
+FieldText formatField(const DecimalForm& form, const FieldSpec& field) {
     FieldText out;
     const bool negative = form.sign == '-';
-    const int width = spec.intPositions + spec.fraction;
+    const int width = field.intPositions + field.fraction;
     if (width > kMaxFieldPositions) raiseError(error::kIllegalFunctionCall);
     if (form.isSpecial()) {
         // An infinity or NaN fits no numeric field: the marker, then its print text.
@@ -215,13 +215,13 @@ FieldText formatField(const DecimalForm& form, const FieldSpec& spec) {
     return out;
 }
 
-FieldText formatField(arith::Unit& unit, arith::Single value, const FieldSpec& spec) {
-    return formatField(toDecimalForm(unit, value), spec);
+FieldText formatField(arith::Unit& unit, arith::Single value, const FieldSpec& field) {
+    return formatField(toDecimalForm(unit, value), field);
 }
 
-TextFieldParts layoutTextField(std::string_view text, const FieldSpec& spec) {
-    if (spec.textWidth == kWholeText) return {text, 0};
-    const std::size_t width = spec.textWidth;
+TextFieldParts layoutTextField(std::string_view text, const FieldSpec& field) {
+    if (field.textWidth == kWholeText) return {text, 0};
+    const std::size_t width = field.textWidth;
     if (text.size() >= width) return {text.substr(0, width), 0};
     return {text, width - text.size()};
 }

@@ -88,8 +88,8 @@ struct FieldText {
 // The other numeric kinds (point, commas, "$$", "**", "^^^^", signs) are shown by the same rule
 // over all of their positions. An infinity or NaN gives "%" and its print text. A field of more
 // than 24 positions raises RunError 5, as the scanner does.
-FieldText formatField(const DecimalForm& form, const FieldSpec& spec);
-FieldText formatField(arith::Unit& unit, arith::Single value, const FieldSpec& spec);
+FieldText formatField(const DecimalForm& form, const FieldSpec& field);
+FieldText formatField(arith::Unit& unit, arith::Single value, const FieldSpec& field);
 
 // A text item in a text field: the part of the text shown (left-aligned, cut to the width; "&"
 // shows all of it) and the blanks that pad it to the width.
@@ -97,6 +97,6 @@ struct TextFieldParts {
     std::string_view text;
     std::size_t padding = 0;
 };
-TextFieldParts layoutTextField(std::string_view text, const FieldSpec& spec);
+TextFieldParts layoutTextField(std::string_view text, const FieldSpec& field);
 
 }  // namespace rootfind::output

@@ -41,7 +41,7 @@ void typedNumberScanOnly(benchmark::State& state) {
 void typedNumber(benchmark::State& state) {
     for (auto _ : state) {
         for (std::string_view s : kTyped) {
-            const input::NumberScan n = input::convertNumber(input::scanNumber(bytesOf(s), 0).number);
+            const input::NumberValue n = input::convertNumber(input::scanNumber(bytesOf(s), 0).number);
             benchmark::DoNotOptimize(n.doubleBits);
         }
     }
@@ -57,7 +57,7 @@ void typedNumberToSingle(benchmark::State& state, arith::Backend backend) {
     }
     for (auto _ : state) {
         for (std::string_view s : kTyped) {
-            const input::NumberScan n = input::convertNumber(input::scanNumber(bytesOf(s), 0).number);
+            const input::NumberValue n = input::convertNumber(input::scanNumber(bytesOf(s), 0).number);
             if (!n.tooLarge) benchmark::DoNotOptimize(input::toSingle(unit, n));
         }
     }

@@ -13,7 +13,7 @@ namespace {
 
 // The value of an Integer or Long item: a plain integer that fits is taken as it is; any other
 // value is rounded to the nearest integer, halves to even, and must fit the kind.
-std::int32_t integerItem(arith::Unit& unit, const NumberScan& number, bool sixteenBits) {
+std::int32_t integerItem(arith::Unit& unit, const NumberValue& number, bool sixteenBits) {
     if (number.plainInteger && (sixteenBits ? number.fitsInt16 : number.fitsInt32)) return number.integer;
     if (number.tooLarge) raiseError(error::kOverflow);
     const arith::Extended rounded = unit.roundToInteger(unit.loadDouble(number.doubleBits));
@@ -31,9 +31,9 @@ PendingValue checkItem(arith::Unit& unit, lifetime::TextStore& texts, std::span<
         position = scan.end;
         return lifetime::Text(texts, line.subspan(scan.first, scan.length));
     }
-    const NumberTextScan scan = scanNumber(line, position);
+    const NumberScan scan = scanNumber(line, position);
     position = scan.end;
-    const NumberScan number = convertNumber(scan.number);
+    const NumberValue number = convertNumber(scan.number);
     checkSuffix(number);
     switch (type) {
         case ItemType::Integer:

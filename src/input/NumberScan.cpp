@@ -39,13 +39,13 @@ constexpr bool fitsInt32(std::int64_t v) { return v >= -2147483648LL && v <= 214
 constexpr std::int64_t kExponentSaturation = 1'000'000'000LL;
 
 // Decimal form: sign, mantissa, exponent, suffix, with blanks skipped between any two parts.
-NumberTextScan scanDecimal(std::span<const std::uint8_t> line, std::size_t at) {
+NumberScan scanDecimal(std::span<const std::uint8_t> line, std::size_t at) {
     const std::size_t size = line.size();
     auto skipBlanks = [&] {
         while (at < size && isNumberBlank(line[at])) ++at;
     };
 
-    NumberText number;
+    ScannedNumber number;
     bool negative = false;
     skipBlanks();
     if (at < size && (line[at] == '+' || line[at] == '-')) {
@@ -148,9 +148,9 @@ NumberTextScan scanDecimal(std::span<const std::uint8_t> line, std::size_t at) {
 }
 
 // &H and &O forms: no blanks inside; the digits form a 32-bit pattern.
-NumberTextScan scanRadix(std::span<const std::uint8_t> line, std::size_t at) {
+NumberScan scanRadix(std::span<const std::uint8_t> line, std::size_t at) {
     const std::size_t size = line.size();
-    NumberText number;
+    ScannedNumber number;
     number.radixForm = true;
     number.plainInteger = true;
     ++at;  // the ampersand
@@ -203,7 +203,7 @@ NumberTextScan scanRadix(std::span<const std::uint8_t> line, std::size_t at) {
 
 }  // namespace
 
-NumberTextScan scanNumber(std::span<const std::uint8_t> line, std::size_t position) {
+NumberScan scanNumber(std::span<const std::uint8_t> line, std::size_t position) {
     std::size_t at = position;
     while (at < line.size() && isNumberBlank(line[at])) ++at;
     if (at < line.size() && line[at] == '&') return scanRadix(line, at);
@@ -227,30 +227,30 @@ DoubleConversion decimalToDouble(DecimalNumber number) {
     return {detail::toDoubleBits(value) | sign, false};
 }
 
-NumberScan convertNumber(const NumberText& number) {
-    NumberScan scan;
-    scan.plainInteger = number.plainInteger;
-    scan.fitsInt16 = number.fitsInt16;
-    scan.fitsInt32 = number.fitsInt32;
-    scan.integer = number.integer;
-    scan.suffix = number.suffix;
+NumberValue convertNumber(const ScannedNumber& number) {
+    NumberValue value;
+    value.plainInteger = number.plainInteger;
+    value.fitsInt16 = number.fitsInt16;
+    value.fitsInt32 = number.fitsInt32;
+    value.integer = number.integer;
+    value.suffix = number.suffix;
     if (number.radixForm) {
-        scan.doubleBits = std::bit_cast<std::uint64_t>(static_cast<double>(number.integer));  // exact
+        value.doubleBits = std::bit_cast<std::uint64_t>(static_cast<double>(number.integer));  // exact
     } else {
         const DoubleConversion converted = decimalToDouble(number.decimal);
-        scan.doubleBits = converted.bits;
-        scan.tooLarge = converted.tooLarge;
+        value.doubleBits = converted.bits;
+        value.tooLarge = converted.tooLarge;
     }
-    return scan;
+    return value;
 }
 
-void checkSuffix(const NumberScan& number) {
+void checkSuffix(const NumberValue& number) {
     if ((number.suffix == Suffix::Integer && !number.fitsInt16) || (number.suffix == Suffix::Long && !number.fitsInt32)) {
         raiseError(error::kTypeMismatch);
     }
 }
 
-arith::Single toSingle(arith::Unit& unit, const NumberScan& number) {
+arith::Single toSingle(arith::Unit& unit, const NumberValue& number) {
     if (number.tooLarge) raiseError(error::kOverflow);
     return unit.storeSingle(unit.loadDouble(number.doubleBits));
 }

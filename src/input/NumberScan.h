@@ -29,7 +29,7 @@ struct DecimalNumber {
 };
 
 // What scanNumber read for one item.
-struct NumberText {
+struct ScannedNumber {
     bool radixForm = false;      // &H or &O: the value is `integer`
     DecimalNumber decimal{};     // the decimal form's value
     // A plain integer: at least one digit, no point, no exponent letter (and every radix
@@ -41,18 +41,19 @@ struct NumberText {
     Suffix suffix = Suffix::None;
 };
 
-struct NumberTextScan {
-    NumberText number;
+// What scanNumber read and where it stopped.
+struct NumberScan {
+    ScannedNumber number;
     std::size_t end = 0;  // the first character after the number
 };
 
 // Scans one numeric item from `position`, leading blanks included. Never fails: a number
 // without digits is zero, and what does not continue the number is left for the caller.
-NumberTextScan scanNumber(std::span<const std::uint8_t> line, std::size_t position);
+NumberScan scanNumber(std::span<const std::uint8_t> line, std::size_t position);
 
 // The value of a numeric item: its double (bits), its 32-bit integer when it is a plain
 // integer, the range tests, and tooLarge when the magnitude reached the largest double.
-struct NumberScan {
+struct NumberValue {
     std::uint64_t doubleBits = 0;
     std::int32_t integer = 0;
     bool plainInteger = false;
@@ -63,7 +64,7 @@ struct NumberScan {
 };
 
 // The value of a scanned item. Raises no error itself: tooLarge is reported.
-NumberScan convertNumber(const NumberText& number);
+NumberValue convertNumber(const ScannedNumber& number);
 
 // M x 10^E in extended precision: M loaded exactly, then multiplied for each non-zero octal
 // digit d of |E| at position k by 10^(d * 8^k) (or its reciprocal for E < 0), each factor and
@@ -77,10 +78,10 @@ struct DoubleConversion {
 DoubleConversion decimalToDouble(DecimalNumber number);
 
 // The suffix rules: % needs fitsInt16 and & needs fitsInt32, else "Type mismatch" (13).
-void checkSuffix(const NumberScan& number);
+void checkSuffix(const NumberValue& number);
 
 // The Single of a numeric item: "Overflow" (6) for tooLarge and beyond the Single range; a
 // value too small becomes a subnormal or zero.
-arith::Single toSingle(arith::Unit& unit, const NumberScan& number);
+arith::Single toSingle(arith::Unit& unit, const NumberValue& number);
 
 }  // namespace rootfind::input

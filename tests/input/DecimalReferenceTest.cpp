@@ -162,9 +162,9 @@ TEST_P(DecimalConversion, MatchesTheExactReference) {
     for (long i = 0; i < ROOTFIND_REFERENCE_COUNT && failures < 20; ++i) {
         const Sample s = randomSample(rng);
         const Expected expected = reference(s.negative, s.digits, s.pointAt, s.exponent);
-        const NumberTextScan scan = scanNumber(bytesOf(s.typed), 0);
+        const NumberScan scan = scanNumber(bytesOf(s.typed), 0);
         ASSERT_EQ(scan.end, s.typed.size()) << s.typed;
-        const NumberScan number = convertNumber(scan.number);
+        const NumberValue number = convertNumber(scan.number);
 
         bool overflow = false;
         std::uint32_t single = 0;
@@ -210,7 +210,7 @@ TEST(DecimalConversionEdges, EdgesOfTheRoundings) {
     arith::Unit unit(arith::Backend::Software);
     for (const Case& c : cases) {
         const Expected expected = reference(c.negative, c.digits, c.pointAt, c.exponent);
-        const NumberScan number = convertNumber(scanNumber(bytesOf(c.typed), 0).number);
+        const NumberValue number = convertNumber(scanNumber(bytesOf(c.typed), 0).number);
         EXPECT_EQ(number.tooLarge, expected.tooLarge) << c.typed;
         if (!expected.tooLarge) {
             EXPECT_EQ(std::bit_cast<double>(number.doubleBits), expected.value) << c.typed;

@@ -39,7 +39,7 @@ TEST(ScanNumber, WhereTheNumberStopsAndWhatItRead) {
         {"$5", 0, {}},
     };
     for (const Case& c : cases) {
-        const NumberTextScan scan = scanNumber(bytesOf(c.typed), 0);
+        const NumberScan scan = scanNumber(bytesOf(c.typed), 0);
         EXPECT_EQ(scan.end, c.end) << "«" << c.typed << "»";
         EXPECT_FALSE(scan.number.radixForm) << "«" << c.typed << "»";
         EXPECT_EQ(scan.number.decimal, c.decimal) << "«" << c.typed << "» M " << scan.number.decimal.mantissa << " E "
@@ -66,7 +66,7 @@ TEST(ScanNumber, PlainIntegersAndTheirRanges) {
         {"&H-80000000", true, false, true, -2147483647 - 1}, {"&H100000000", true, true, false, 0},
     };
     for (const Case& c : cases) {
-        const NumberText n = scanNumber(bytesOf(c.typed), 0).number;
+        const ScannedNumber n = scanNumber(bytesOf(c.typed), 0).number;
         EXPECT_EQ(n.plainInteger, c.plain) << "«" << c.typed << "»";
         EXPECT_EQ(n.fitsInt16, c.fits16) << "«" << c.typed << "»";
         EXPECT_EQ(n.fitsInt32, c.fits32) << "«" << c.typed << "»";

@@ -76,7 +76,8 @@ public:
     PtyChild& operator=(const PtyChild&) = delete;
 
     bool ok() const { return pid_ > 0; }
-    void send(std::string_view bytes) { (void)::write(master_, bytes.data(), bytes.size()); }
+    // A short write shows as a missing echo, which ends the benchmark with an error.
+    void send(std::string_view bytes) { static_cast<void>(::write(master_, bytes.data(), bytes.size()) > 0); }
 
     // Reads until nothing has come for idle (or until the child is gone); the bytes read.
     std::string readUntilIdle(milliseconds idle) {
@@ -325,20 +326,8 @@ void reportLatency(benchmark::State& state, const std::vector<double>& micros) {
     state.counters["p99_us"] = percentile(micros, 0.99);
 }
 
-// A key into the program at its first prompt, until the typed digit comes back; then a
-// Backspace, whose redraw is read but not timed, keeps the line short.
-void BM_KeyToScreen(benchmark::State& state) {
-    PtyChild child("xterm-256color", [] { execProgram(ROOTFIND_PROGRAM); });
-    if (!child.ok() || !child.readUntil("\x1b[c", milliseconds(2000))) {
-        state.SkipWithError("the program did not start");
-        return;
-    }
-    child.send("\x1b[1;1R\x1b[?62;22c");
-    if (!child.readUntil("Enter a value for a =", milliseconds(2000))) {
-        state.SkipWithError("no prompt");
-        return;
-    }
-    (void)child.readUntilIdle(milliseconds(50));
+// Times a typed "7" until its echo comes back, then rubs it out, once per iteration.
+void measureEchoes(benchmark::State& state, PtyChild& child) {
     std::vector<double> micros;
     for (auto _ : state) {
         const auto start = Clock::now();
@@ -355,6 +344,23 @@ void BM_KeyToScreen(benchmark::State& state) {
     }
     reportLatency(state, micros);
 }
+
+// A key into the program at its first prompt, until the typed digit comes back; then a
+// Backspace, whose redraw is read but not timed, keeps the line short.
+void BM_KeyToScreen(benchmark::State& state) {
+    PtyChild child("xterm-256color", [] { execProgram(ROOTFIND_PROGRAM); });
+    if (!child.ok() || !child.readUntil("\x1b[c", milliseconds(2000))) {
+        state.SkipWithError("the program did not start");
+        return;
+    }
+    child.send("\x1b[1;1R\x1b[?62;22c");
+    if (!child.readUntil("Enter a value for a =", milliseconds(2000))) {
+        state.SkipWithError("no prompt");
+        return;
+    }
+    (void)child.readUntilIdle(milliseconds(50));
+    measureEchoes(state, child);
+}
 BENCHMARK(BM_KeyToScreen)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 // The floor: a process that writes back each byte it reads, on a raw pseudo-terminal.
@@ -365,24 +371,11 @@ void BM_EmptyPtyEcho(benchmark::State& state) {
         ::cfmakeraw(&raw);
         ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
         char c;
-        while (::read(STDIN_FILENO, &c, 1) == 1) (void)::write(STDOUT_FILENO, &c, 1);
+        while (::read(STDIN_FILENO, &c, 1) == 1 && ::write(STDOUT_FILENO, &c, 1) == 1) {
+        }
     });
     (void)child.readUntilIdle(milliseconds(50));
-    std::vector<double> micros;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        child.send("7");
-        if (!child.readUntil("7", milliseconds(1000))) {
-            state.SkipWithError("no echo");
-            return;
-        }
-        const std::chrono::duration<double> took = Clock::now() - start;
-        state.SetIterationTime(took.count());
-        micros.push_back(took.count() * 1e6);
-        child.send("\x7f");
-        (void)child.readUntilIdle(milliseconds(3));
-    }
-    reportLatency(state, micros);
+    measureEchoes(state, child);
 }
 BENCHMARK(BM_EmptyPtyEcho)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 

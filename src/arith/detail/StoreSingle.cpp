@@ -9,6 +9,8 @@ namespace {
 
 using soft::Rounding;
 using soft::detail::Class;
+using soft::detail::overflowGivesInfinity;
+using soft::detail::roundsUp;
 
 constexpr std::uint64_t kDropped = (1ULL << 40) - 1;  // a Single keeps the top 24 of 64 bits
 constexpr std::uint32_t kSignBit = 0x80000000U;
@@ -19,7 +21,7 @@ void raise(std::uint16_t& raised, std::uint16_t flags) { raised = static_cast<st
 
 Single overflow(Rounding rounding, bool sign, std::uint16_t& raised) {
     raise(raised, flag::kOverflow | flag::kPrecision);
-    return {(sign ? kSignBit : 0U) | (soft::detail::overflowGivesInfinity(rounding, sign) ? kInfinity : kLargest)};
+    return {(sign ? kSignBit : 0U) | (overflowGivesInfinity(rounding, sign) ? kInfinity : kLargest)};
 }
 
 }  // namespace
@@ -50,12 +52,12 @@ Single roundToSingle(Extended value, ControlWord word, std::uint16_t& raised) {
         const std::int32_t k = -126 - e;
         if (k >= 24) return {0};
         significand = soft::detail::shiftRightJam(significand, static_cast<std::uint32_t>(k));
-        const std::uint64_t kept = (significand >> 40) + (soft::detail::roundsUp(rounding, sign, significand, kDropped) ? 1 : 0);
+        const std::uint64_t kept = (significand >> 40) + (roundsUp(rounding, sign, significand, kDropped) ? 1 : 0);
         return {signBit | static_cast<std::uint32_t>(kept)};  // a carry gives exponent field 1
     }
 
     if ((significand & kDropped) != 0) raise(raised, flag::kPrecision);
-    std::uint64_t kept = (significand >> 40) + (soft::detail::roundsUp(rounding, sign, significand, kDropped) ? 1 : 0);
+    std::uint64_t kept = (significand >> 40) + (roundsUp(rounding, sign, significand, kDropped) ? 1 : 0);
     auto field = static_cast<std::uint32_t>(e + 127);
     if (kept == (1ULL << 24)) {
         kept >>= 1;

@@ -35,7 +35,8 @@ std::uint64_t extToDouble(Context& context, Extended value) {
     std::int32_t exponent = a.exponent - kBias + 1023;
     std::uint64_t significand = a.significand;
     if (exponent <= 0) {
-        const bool carriesToNormal = exponent == 0 && roundsUp(rounding, sign, significand, kDropped) && (significand | kDropped) == ~0ULL;
+        const bool carriesToNormal =
+            exponent == 0 && roundsUp(rounding, sign, significand, kDropped) && (significand | kDropped) == ~0ULL;
         significand = shiftRightJam(significand, static_cast<std::uint32_t>(1 - exponent));
         if ((significand & kDropped) != 0) {
             context.raise(flag::kPrecision);

@@ -117,7 +117,8 @@ constexpr bool roundsUp(Rounding rounding, bool sign, Bits value, Bits mask) {
 // The masked response to overflow is infinity, or the largest finite value when the rounding
 // goes towards zero for this sign.
 constexpr bool overflowGivesInfinity(Rounding rounding, bool sign) {
-    return rounding == Rounding::NearestEven || (rounding == Rounding::Down && sign) || (rounding == Rounding::Up && !sign);
+    return rounding == Rounding::NearestEven || (rounding == Rounding::Down && sign) ||
+           (rounding == Rounding::Up && !sign);
 }
 
 constexpr Uint128 join(std::uint64_t high, std::uint64_t low) {

@@ -71,21 +71,20 @@ ROOTFIND_X87_UNARY(exp2Minus1, "f2xm1")
 ROOTFIND_X87_UNARY(roundToInteger, "frndint")
 #undef ROOTFIND_X87_UNARY
 
-inline Result loadSingle(std::uint32_t bits) {
-    Result r;
-    asm volatile("flds %[a]\n\tfstpt %[z]\n\tfnstsw %[s]" : [z] "=m"(r.value), [s] "=a"(r.status) : [a] "m"(bits) : "st");
-    return r;
-}
-inline Result loadDouble(std::uint64_t bits) {
-    Result r;
-    asm volatile("fldl %[a]\n\tfstpt %[z]\n\tfnstsw %[s]" : [z] "=m"(r.value), [s] "=a"(r.status) : [a] "m"(bits) : "st");
-    return r;
-}
-inline Result loadInteger(std::int64_t value) {
-    Result r;
-    asm volatile("fildll %[a]\n\tfstpt %[z]\n\tfnstsw %[s]" : [z] "=m"(r.value), [s] "=a"(r.status) : [a] "m"(value) : "st");
-    return r;
-}
+// The exact loads: the source in its own format, widened on the way into the register.
+#define ROOTFIND_X87_LOAD(name, Source, instruction)                                               \
+    inline Result name(Source source) {                                                            \
+        Result r;                                                                                  \
+        asm volatile(instruction " %[a]\n\tfstpt %[z]\n\tfnstsw %[s]"                              \
+                     : [z] "=m"(r.value), [s] "=a"(r.status)                                      \
+                     : [a] "m"(source)                                                            \
+                     : "st");                                                                     \
+        return r;                                                                                  \
+    }
+ROOTFIND_X87_LOAD(loadSingle, std::uint32_t, "flds")
+ROOTFIND_X87_LOAD(loadDouble, std::uint64_t, "fldl")
+ROOTFIND_X87_LOAD(loadInteger, std::int64_t, "fildll")
+#undef ROOTFIND_X87_LOAD
 
 struct DoubleResult {
     std::uint64_t bits;

@@ -15,44 +15,44 @@ struct Translation {
     std::uint8_t code = 0;
 };
 
-constexpr Translation chr(std::uint8_t code) { return {Action::Char, code}; }
-constexpr Translation ed(std::uint8_t code) { return {Action::Edit, code}; }
+constexpr Translation stored(std::uint8_t code) { return {Action::Char, code}; }
+constexpr Translation editing(std::uint8_t code) { return {Action::Edit, code}; }
 
 // Character codes 00h..1Fh; the Char rows are stored as data. Entry 0 is never used (code 0 is
 // Ctrl-Break or an extended key).
 constexpr std::array<Translation, 32> kControlCodes = {{
-    {},                       // 00
-    chr(0x01),                // 01 Ctrl-A
-    ed(edit::kWordLeft),      // 02 Ctrl-B
-    ed(edit::kBreak),         // 03 Ctrl-C
-    chr(0x04),                // 04 Ctrl-D
-    ed(edit::kEraseToEnd),    // 05 Ctrl-E
-    ed(edit::kWordRight),     // 06 Ctrl-F
-    ed(edit::kBell),          // 07 Ctrl-G (beeps)
-    ed(edit::kBackspace),     // 08 Backspace, Ctrl-H
-    ed(edit::kTab),           // 09 Tab, Ctrl-I
-    ed(edit::kLineFeed),      // 0A Ctrl-J, Ctrl-Enter
-    ed(edit::kHome),          // 0B Ctrl-K
-    ed(edit::kCtrlHome),      // 0C Ctrl-L (beeps)
-    ed(edit::kEnter),         // 0D Enter, Ctrl-M
-    ed(edit::kEnd),           // 0E Ctrl-N
-    chr(0x0F),                // 0F Ctrl-O
-    chr(0x10),                // 10 Ctrl-P
-    chr(0x11),                // 11 Ctrl-Q
-    ed(edit::kInsert),        // 12 Ctrl-R
-    chr(0x13),                // 13 Ctrl-S
-    ed(edit::kKeyLine),       // 14 Ctrl-T
-    ed(edit::kEraseLine),     // 15 Ctrl-U
-    chr(0x16),                // 16 Ctrl-V
-    chr(0x17),                // 17 Ctrl-W
-    chr(0x18),                // 18 Ctrl-X
-    chr(0x19),                // 19 Ctrl-Y
-    chr(0x1A),                // 1A Ctrl-Z
-    ed(edit::kEraseLine),     // 1B Esc, like Ctrl-U
-    ed(edit::kRight),         // 1C Ctrl-backslash
-    ed(edit::kLeft),          // 1D Ctrl-]
-    ed(edit::kUp),            // 1E Ctrl-^ (beeps)
-    ed(edit::kDown),          // 1F Ctrl-_ (beeps)
+    {},                          // 00
+    stored(0x01),                // 01 Ctrl-A
+    editing(edit::kWordLeft),    // 02 Ctrl-B
+    editing(edit::kBreak),       // 03 Ctrl-C
+    stored(0x04),                // 04 Ctrl-D
+    editing(edit::kEraseToEnd),  // 05 Ctrl-E
+    editing(edit::kWordRight),   // 06 Ctrl-F
+    editing(edit::kBell),        // 07 Ctrl-G (beeps)
+    editing(edit::kBackspace),   // 08 Backspace, Ctrl-H
+    editing(edit::kTab),         // 09 Tab, Ctrl-I
+    editing(edit::kLineFeed),    // 0A Ctrl-J, Ctrl-Enter
+    editing(edit::kHome),        // 0B Ctrl-K
+    editing(edit::kCtrlHome),    // 0C Ctrl-L (beeps)
+    editing(edit::kEnter),       // 0D Enter, Ctrl-M
+    editing(edit::kEnd),         // 0E Ctrl-N
+    stored(0x0F),                // 0F Ctrl-O
+    stored(0x10),                // 10 Ctrl-P
+    stored(0x11),                // 11 Ctrl-Q
+    editing(edit::kInsert),      // 12 Ctrl-R
+    stored(0x13),                // 13 Ctrl-S
+    editing(edit::kKeyLine),     // 14 Ctrl-T
+    editing(edit::kEraseLine),   // 15 Ctrl-U
+    stored(0x16),                // 16 Ctrl-V
+    stored(0x17),                // 17 Ctrl-W
+    stored(0x18),                // 18 Ctrl-X
+    stored(0x19),                // 19 Ctrl-Y
+    stored(0x1A),                // 1A Ctrl-Z
+    editing(edit::kEraseLine),   // 1B Esc, like Ctrl-U
+    editing(edit::kRight),       // 1C Ctrl-backslash
+    editing(edit::kLeft),        // 1D Ctrl-]
+    editing(edit::kUp),          // 1E Ctrl-^ (beeps)
+    editing(edit::kDown),        // 1F Ctrl-_ (beeps)
 }};
 static_assert(std::size(kControlCodes) == 0x20);
 

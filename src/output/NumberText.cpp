@@ -40,7 +40,7 @@ std::string_view layoutNumberText(const DecimalForm& form, NumberTextBuffer& buf
             *out++ = '.';
             put(digits.substr(1));
         }
-        put(detail::exponentText(point - 1).view());
+        detail::putExponent(point - 1, [&out](char ch) { *out++ = ch; });
     }
     return {buffer.data(), static_cast<std::size_t>(out - buffer.data())};
 }

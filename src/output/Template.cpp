@@ -209,8 +209,7 @@ FieldText formatField(const DecimalForm& form, const FieldSpec& field) {
         out.push('%');
         out.push(negative ? '-' : ' ');
         out.push(leading.digits[0]);
-        const detail::ExponentText exponent = detail::exponentText(leading.pointPosition() - 1);
-        for (char ch : exponent.view()) out.push(ch);
+        detail::putExponent(leading.pointPosition() - 1, [&out](char ch) { out.push(ch); });
     }
     return out;
 }

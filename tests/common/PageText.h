@@ -8,11 +8,13 @@
 namespace rootfind::test {
 
 // The characters of a row (1-based), all of its columns.
-inline std::string rowText(const platform::Pc& pc, unsigned row) {
+inline std::string rowText(const platform::Display& display, unsigned row) {
     std::string text;
-    for (const platform::Cell& c : pc.display().row(row - 1)) text.push_back(static_cast<char>(c.code));
+    for (const platform::Cell& c : display.row(row - 1)) text.push_back(static_cast<char>(c.code));
     return text;
 }
+
+inline std::string rowText(const platform::Pc& pc, unsigned row) { return rowText(pc.display(), row); }
 
 inline std::string withoutTrailingBlanks(std::string text) {
     text.erase(text.find_last_not_of(' ') + 1);

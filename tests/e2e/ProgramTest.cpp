@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/PageText.h"
 #include "lifetime/StartUp.h"
 #include "platform/HeadlessHost.h"
 #include "platform/Pc.h"
@@ -18,12 +19,7 @@ namespace {
 using platform::Display;
 using platform::Handle;
 
-std::string rowOf(const Display& d, unsigned row) {
-    std::string text;
-    for (const platform::Cell& c : d.row(row - 1)) text.push_back(static_cast<char>(c.code));
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
+std::string rowOf(const Display& d, unsigned row) { return test::withoutTrailingBlanks(test::rowText(d, row)); }
 
 struct Program {
     platform::HeadlessHost host;

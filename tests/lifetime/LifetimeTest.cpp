@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "../common/PageText.h"
 #include "lifetime/ErrorReport.h"
 #include "lifetime/Messages.h"
 #include "lifetime/StartUp.h"
@@ -95,12 +96,7 @@ struct Machine {
     TestModule module;
 
     int start() { return startUp(pc, module); }
-    std::string rowText(unsigned row) const {
-        std::string text;
-        for (const platform::Cell& c : pc.display().row(row - 1)) text.push_back(static_cast<char>(c.code));
-        while (!text.empty() && text.back() == ' ') text.pop_back();
-        return text;
-    }
+    std::string rowText(unsigned row) const { return test::withoutTrailingBlanks(test::rowText(pc, row)); }
 };
 
 // The module raises an error while its cursor is at the start of row 13.

@@ -4,16 +4,14 @@
 
 #include <string>
 
+#include "../common/PageText.h"
 #include "platform/HeadlessHost.h"
 
 namespace rootfind::platform {
 namespace {
 
-std::string rowText(const Display& d, unsigned row) {
-    std::string text;
-    for (const Cell& c : d.row(row)) text.push_back(static_cast<char>(c.code));
-    return text;
-}
+// Rows here count from 0, as the firmware counts them.
+std::string rowText(const Display& d, unsigned row) { return test::rowText(d, row + 1); }
 
 void consoleOut(Pc& pc, std::string_view text) {
     for (char ch : text) pc.directConsoleOutput(static_cast<std::uint8_t>(ch));

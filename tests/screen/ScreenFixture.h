@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "../common/PageText.h"
 #include "platform/HeadlessHost.h"
 #include "platform/Pc.h"
 #include "screen/Console.h"
@@ -20,12 +21,7 @@ struct ScreenFixture {
         return start;
     }
 
-    // The characters of a row (1-based).
-    std::string rowText(unsigned row) const {
-        std::string text;
-        for (const platform::Cell& c : pc.display().row(row - 1)) text.push_back(static_cast<char>(c.code));
-        return text;
-    }
+    std::string rowText(unsigned row) const { return test::rowText(pc, row); }
     const platform::Cell& cell(unsigned row, unsigned column) const { return pc.display().at(row - 1, column - 1); }
     void put(std::string_view text) {
         for (char ch : text) console.putChar(static_cast<std::uint8_t>(ch));

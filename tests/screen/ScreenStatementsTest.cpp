@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/Errors.h"
 #include "lifetime/RunError.h"
 #include "ScreenFixture.h"
 
@@ -20,15 +21,7 @@ constexpr Argument kAbsent{};
 void color(Console& c, std::initializer_list<Argument> args) { setColor(c, std::vector<Argument>(args)); }
 void place(Console& c, std::initializer_list<Argument> args) { locate(c, std::vector<Argument>(args)); }
 
-template <typename F>
-std::uint16_t errorOf(F&& f) {
-    try {
-        f();
-    } catch (const RunError& e) {
-        return e.code;
-    }
-    return 0;
-}
+using test::errorOf;
 
 TEST(SetColor, ComputesTheAttributeFromForegroundAndBackground) {
     struct Case {

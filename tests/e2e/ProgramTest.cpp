@@ -194,6 +194,27 @@ TEST(Console, RejectedEntryLeavesARowEmptyAndPromptsAgainBelow) {
     EXPECT_EQ(rowOf(*retry, 12), "Redo from start");
 }
 
+TEST(Console, RejectedAnswerOnTheLastRowScrollsTheWindowAndAsksOnRow24) {
+    Program p;
+    p.typeLines({"1\r", "-3\r", "2\r", "y,n\r", "n\r"});
+    EXPECT_EQ(p.run(), 0);
+    const Display* retry = nullptr;
+    for (const Display& d : p.shown) {
+        if (rowOf(d, 24).starts_with("Would you like")) {
+            retry = &d;
+            break;
+        }
+    }
+    ASSERT_NE(retry, nullptr);
+    // The answer's line end, the empty line and "Redo from start" each scrolled rows 1 to 24;
+    // row 25 keeps the rejected answer.
+    EXPECT_EQ(rowOf(*retry, 25), std::string(19, ' ') + "Would you like to go again (y/n) ? y,n");
+    EXPECT_EQ(rowOf(*retry, 23), "Redo from start");
+    EXPECT_EQ(rowOf(*retry, 22), "");
+    EXPECT_EQ(rowOf(*retry, 24), "Would you like to go again (y/n) ?");
+    EXPECT_EQ(rowOf(*retry, 8), std::string(17, ' ') + "X =  2 or  1");  // row 11, three rows up
+}
+
 TEST(Console, BreakWhileTypingEndsWithBreakAndTheKeyPrompt) {
     Program p;
     p.host.typeText("12");

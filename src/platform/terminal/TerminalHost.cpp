@@ -109,7 +109,10 @@ void TerminalHost::askStartQuestions() {
         modesOff_ += "\x1b[>4m";
     }
     send(modesOn_);
+    // A cursor-position answer still on its way is no key when it comes.
+    if (!a.cursorRow) decoder_.expectCursorReport();
     decoder_.feed(std::span(reinterpret_cast<const std::uint8_t*>(typed.data()), typed.size()));
+    lastInput_ = std::chrono::steady_clock::now();
 }
 
 void TerminalHost::finish() {
@@ -166,9 +169,33 @@ void TerminalHost::readAvailable() {
         const auto n = tty_->read(buffer);
         if (!n) terminalGone();
         if (*n == 0) return;
+        // Bytes after a pause never continue what came before it, whether or not the program
+        // was waiting during the pause.
+        expireIfIdle();
         decoder_.feed(std::span(buffer.data(), *n));
+        lastInput_ = std::chrono::steady_clock::now();
         if (*n < buffer.size()) return;
     }
+}
+
+// The decoder's timer: the escape wait while something is unfinished, the longer paste wait
+// inside a paste. It counts from the last byte that came.
+std::optional<std::chrono::milliseconds> TerminalHost::keyTimer() const {
+    if (decoder_.inPaste()) return setup_.pasteWait;
+    if (decoder_.holding()) return setup_.escapeWait;
+    return std::nullopt;
+}
+
+std::optional<std::chrono::milliseconds> TerminalHost::keyTimerLeft() const {
+    const auto wait = keyTimer();
+    if (!wait) return std::nullopt;
+    const auto idle = std::chrono::steady_clock::now() - lastInput_;
+    if (idle >= *wait) return std::chrono::milliseconds(0);
+    return std::chrono::ceil<std::chrono::milliseconds>(*wait - idle);
+}
+
+void TerminalHost::expireIfIdle() {
+    if (const auto left = keyTimerLeft(); left && left->count() == 0) decoder_.expire();
 }
 
 void TerminalHost::await(std::optional<std::chrono::milliseconds> timeout) {
@@ -195,6 +222,7 @@ void TerminalHost::handleSignals() {
 
 bool TerminalHost::keyWaiting() {
     readAvailable();
+    expireIfIdle();
     handleSignals();
     return breaks_ > 0 || decoder_.hasKey();
 }
@@ -207,7 +235,7 @@ KeyCode TerminalHost::readKey() {
             return KeyCode{0, 0};  // Ctrl-Break
         }
         if (const auto key = decoder_.nextKey()) return *key;
-        await(decoder_.holding() ? std::optional(setup_.escapeWait) : std::nullopt);
+        await(keyTimerLeft());
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <stdexcept>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -99,8 +100,7 @@ private:
 
 class TerminalHostTest : public ::testing::Test {
 protected:
-    std::unique_ptr<TerminalHost> start() {
-        TerminalSetup setup;
+    std::unique_ptr<TerminalHost> start(TerminalSetup setup = {}) {
         setup.handleSignals = false;
         setup.onTerminalGone = [] { throw Gone{}; };
         auto host = std::make_unique<TerminalHost>(std::make_unique<ScriptedTty>(tty), setup);
@@ -217,6 +217,111 @@ TEST_F(TerminalHostTest, LoneEscapeIsTheEscKeyWhenNothingFollows) {
     EXPECT_EQ(host->readKey(), (KeyCode{0x1B, 0x01}));
     type("\x1b[D");
     EXPECT_EQ(host->readKey(), (KeyCode{0x00, 0x4B}));
+}
+
+TEST_F(TerminalHostTest, ACursorReportIsAKeyOnlyWhenItsAnswerHasCome) {
+    struct Case {
+        const char* what;
+        std::string answer;
+        KeyCode first;
+    };
+    const Case cases[] = {
+        {"answered in time: Ctrl-F3", "\x1b[3;1R\x1b[?62c", {0, 0x60}},
+        {"not answered: the late answer is no key", "", {'x', 0x2D}},
+        {"only attributes answered: the late answer is no key", "\x1b[?62c", {'x', 0x2D}},
+    };
+    for (const Case& c : cases) {
+        tty = ScriptedTty::State{};
+        tty.answer = c.answer;
+        auto host = start();
+        type("\x1b[1;5R");
+        type("x");
+        EXPECT_EQ(host->readKey(), c.first) << c.what;
+    }
+}
+
+TEST_F(TerminalHostTest, APasteWithoutItsEndEndsWhenTheBytesPause) {
+    auto host = start();
+    type("\x1b[200~ab");
+    type("");  // a pause: the paste wait runs out
+    type("\x1b[D");
+    const std::vector<KeyCode> expected = {{'a', 0x1E}, {'b', 0x30}, {0, 0x4B}};
+    for (KeyCode k : expected) EXPECT_EQ(host->readKey(), k);
+
+    type("\x1b[200~a");
+    type("\x1b[D");  // no pause: still pasted text
+    const std::vector<KeyCode> pasted = {{'a', 0x1E}, {'[', 0x1A}, {'D', 0x20}};
+    for (KeyCode k : pasted) EXPECT_EQ(host->readKey(), k);
+}
+
+// Bytes that come after a pause never continue what came before it, even when the program
+// was busy and did not wait during the pause.
+TEST_F(TerminalHostTest, BytesAfterAPauseStartAfresh) {
+    TerminalSetup setup;
+    setup.escapeWait = std::chrono::milliseconds(10);
+    setup.pasteWait = std::chrono::milliseconds(20);
+    auto host = start(setup);
+    tty.available = "\x1b[200~a";
+    EXPECT_TRUE(host->keyWaiting());
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    tty.available = "\x1b[D";
+    EXPECT_EQ(host->readKey(), (KeyCode{'a', 0x1E}));
+    EXPECT_EQ(host->readKey(), (KeyCode{0, 0x4B})) << "Left, not pasted text";
+
+    tty.available = "\x1b[" + std::string(100, '1');
+    EXPECT_FALSE(host->keyWaiting());
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    tty.available = "12";
+    EXPECT_EQ(host->readKey(), (KeyCode{'1', 0x02}));
+    EXPECT_EQ(host->readKey(), (KeyCode{'2', 0x03}));
+
+    tty.available = "\x1b";
+    EXPECT_FALSE(host->keyWaiting());
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_TRUE(host->keyWaiting()) << "the lone ESC is the Esc key once its wait is over";
+    EXPECT_EQ(host->readKey(), (KeyCode{0x1B, 0x01}));
+}
+
+// The key prompt's wait (flush, then the operating system's character input): any key with
+// an entry in the keyboard buffer ends it; a key the firmware has no entry for does not.
+TEST_F(TerminalHostTest, KeyPromptEndsOnAnyKeyThatPutsAnEntryInTheBuffer) {
+    struct Case {
+        const char* key;
+        std::string bytes;
+        std::uint8_t character;
+    };
+    const Case cases[] = {
+        {"k", "k", 'k'},
+        {"F1", "\x1bOP", 0},
+        {"F10", "\x1b[21~", 0},
+        {"Up", "\x1b[A", 0},
+        {"Left", "\x1b[D", 0},
+        {"Home", "\x1b[H", 0},
+        {"End", "\x1b[F", 0},
+        {"PgUp", "\x1b[5~", 0},
+        {"Ins", "\x1b[2~", 0},
+        {"Del", "\x1b[3~", 0},
+        {"Esc", "\x1b", 0x1B},
+        {"Shift alone (kitty), then k", "\x1b[57441;2u", 'k'},
+        {"key release (kitty), then k", "\x1b[97;1:3u", 'k'},
+    };
+    for (const Case& c : cases) {
+        tty = ScriptedTty::State{};
+        auto host = start();
+        Pc pc(*host);
+        type(c.bytes);
+        type("");  // a pause
+        type("k");
+        EXPECT_EQ(pc.flushAndReadCharacter(), c.character) << c.key;
+    }
+}
+
+TEST_F(TerminalHostTest, TheKeyPromptsFlushEndsAPaste) {
+    auto host = start();
+    Pc pc(*host);
+    tty.available = "\x1b[200~abc";  // a paste start left in the buffer, its end never sent
+    type("\x1b[A");
+    EXPECT_EQ(pc.flushAndReadCharacter(), 0) << "Up, not the text [A";
 }
 
 TEST_F(TerminalHostTest, InterruptFromOutsideIsCtrlBreak) {

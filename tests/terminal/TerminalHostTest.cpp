@@ -254,9 +254,9 @@ TEST_F(TerminalHostTest, APasteWithoutItsEndEndsWhenTheBytesPause) {
     for (KeyCode k : pasted) EXPECT_EQ(host->readKey(), k);
 }
 
-// Bytes that come after a pause never continue what came before it, even when the program
-// was busy and did not wait during the pause.
-TEST_F(TerminalHostTest, BytesAfterAPauseStartAfresh) {
+// A pause that the host sees while the program only asks whether a key is waiting ends what
+// is unfinished as a wait for a key does.
+TEST_F(TerminalHostTest, APauseSeenWhilePollingEndsWhatIsUnfinished) {
     TerminalSetup setup;
     setup.escapeWait = std::chrono::milliseconds(10);
     setup.pasteWait = std::chrono::milliseconds(20);
@@ -264,6 +264,7 @@ TEST_F(TerminalHostTest, BytesAfterAPauseStartAfresh) {
     tty.available = "\x1b[200~a";
     EXPECT_TRUE(host->keyWaiting());
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_TRUE(host->keyWaiting());
     tty.available = "\x1b[D";
     EXPECT_EQ(host->readKey(), (KeyCode{'a', 0x1E}));
     EXPECT_EQ(host->readKey(), (KeyCode{0, 0x4B})) << "Left, not pasted text";
@@ -271,6 +272,7 @@ TEST_F(TerminalHostTest, BytesAfterAPauseStartAfresh) {
     tty.available = "\x1b[" + std::string(100, '1');
     EXPECT_FALSE(host->keyWaiting());
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_FALSE(host->keyWaiting());
     tty.available = "12";
     EXPECT_EQ(host->readKey(), (KeyCode{'1', 0x02}));
     EXPECT_EQ(host->readKey(), (KeyCode{'2', 0x03}));
@@ -280,6 +282,20 @@ TEST_F(TerminalHostTest, BytesAfterAPauseStartAfresh) {
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     EXPECT_TRUE(host->keyWaiting()) << "the lone ESC is the Esc key once its wait is over";
     EXPECT_EQ(host->readKey(), (KeyCode{0x1B, 0x01}));
+}
+
+// Bytes that waited unread while the program was busy make no pause: a paste read in parts
+// stays one paste however long the program took between the parts.
+TEST_F(TerminalHostTest, BytesLeftUnreadWhileBusyMakeNoPause) {
+    TerminalSetup setup;
+    setup.pasteWait = std::chrono::milliseconds(20);
+    auto host = start(setup);
+    tty.available = "\x1b[200~a";
+    EXPECT_EQ(host->readKey(), (KeyCode{'a', 0x1E}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    tty.available = "\r\nb\x1b[201~";  // there all along: nothing looked in the meantime
+    EXPECT_EQ(host->readKey(), (KeyCode{0x0D, 0x1C}));
+    EXPECT_EQ(host->readKey(), (KeyCode{'b', 0x30})) << "CR LF in a paste is one Enter";
 }
 
 // The key prompt's wait (flush, then the operating system's character input): any key with

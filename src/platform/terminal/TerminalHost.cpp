@@ -169,9 +169,6 @@ void TerminalHost::readAvailable() {
         const auto n = tty_->read(buffer);
         if (!n) terminalGone();
         if (*n == 0) return;
-        // Bytes after a pause never continue what came before it, whether or not the program
-        // was waiting during the pause.
-        expireIfIdle();
         decoder_.feed(std::span(buffer.data(), *n));
         lastInput_ = std::chrono::steady_clock::now();
         if (*n < buffer.size()) return;
@@ -179,7 +176,9 @@ void TerminalHost::readAvailable() {
 }
 
 // The decoder's timer: the escape wait while something is unfinished, the longer paste wait
-// inside a paste. It counts from the last byte that came.
+// inside a paste. It counts from the last read that found bytes, and runs out only when a
+// later look finds none: bytes that waited unread while the program was busy never make a
+// pause.
 std::optional<std::chrono::milliseconds> TerminalHost::keyTimer() const {
     if (decoder_.inPaste()) return setup_.pasteWait;
     if (decoder_.holding()) return setup_.escapeWait;

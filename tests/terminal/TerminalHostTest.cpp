@@ -228,7 +228,8 @@ TEST_F(TerminalHostTest, ACursorReportIsAKeyOnlyWhenItsAnswerHasCome) {
     const Case cases[] = {
         {"answered in time: Ctrl-F3", "\x1b[3;1R\x1b[?62c", {0, 0x60}},
         {"not answered: the late answer is no key", "", {'x', 0x2D}},
-        {"only attributes answered: the late answer is no key", "\x1b[?62c", {'x', 0x2D}},
+        {"only the keyboard flags answered: the position may still come", "\x1b[?1u", {'x', 0x2D}},
+        {"attributes answered without a position: none will come", "\x1b[?62c", {0, 0x60}},
     };
     for (const Case& c : cases) {
         tty = ScriptedTty::State{};

@@ -12,8 +12,8 @@
 // to a query) is dropped whole: none of its bytes is typed. A byte that cannot continue a
 // sequence ends it and is decoded on its own. The control strings terminals answer with (OSC,
 // DCS, APC, PM, SOS: ESC ] P _ ^ X and their text) are dropped up to their terminator (ST or
-// BEL; CAN and SUB cancel them). Nothing of an overlong sequence or a string is kept: their
-// bytes are dropped as they come.
+// BEL; CAN and SUB cancel them); ESC and one of those letters alone is Alt with the letter.
+// Nothing of an overlong sequence or a string is kept: their bytes are dropped as they come.
 //
 // Time decides what bytes alone cannot. A pause in the bytes (the escape timer running out
 // with nothing new, see expire) ends whatever is unfinished: a held start, an overlong

@@ -133,7 +133,6 @@ const Case kXterm[] = {
     {"F11", "\x1b[23~", ext(0x85)},
     {"F12", "\x1b[24~", ext(0x86)},
     {"Shift-F1", "\x1b[1;2P", ext(0x54)},
-    {"Shift-F3", "\x1b[1;2R", ext(0x56)},
     {"Shift-F5", "\x1b[15;2~", ext(0x58)},
     {"Shift-F10", "\x1b[21;2~", ext(0x5D)},
     {"Ctrl-F1", "\x1b[1;5P", ext(0x5E)},
@@ -394,34 +393,23 @@ TEST(KeyDecoder, StringIntroducersAloneAreAltKeys) {
     }
 }
 
+// However late it comes, a cursor-position report is no key: on row 1 it reads like xterm's
+// F3 with modifiers, which is given up for it.
 TEST(KeyDecoder, CursorPositionReportsAreNeverKeys) {
-    struct ReportCase {
-        const char* what;
-        bool reportDue;
-        std::string_view bytes;
-        std::vector<KeyCode> expected;
+    const std::string_view reports[] = {
+        "\x1b[1;1R", "\x1b[1;2R", "\x1b[1;3R", "\x1b[1;5R", "\x1b[1;8R", "\x1b[1;16R",
+        "\x1b[1;40R", "\x1b[1;80R", "\x1b[2;5R", "\x1b[25;1R", "\x1b[999;999R",
     };
-    const ReportCase cases[] = {
-        {"row 1, column 1", false, "\x1b[1;1R" "x", {{0x78, 0x2D}}},
-        {"row 1, column 40", false, "\x1b[1;40R" "x", {{0x78, 0x2D}}},
-        {"row 25, column 5", false, "\x1b[25;5R" "x", {{0x78, 0x2D}}},
-        {"Ctrl-F3 when no answer is due", false, "\x1b[1;5R", {ext(0x60)}},
-        {"Shift-F3 when no answer is due", false, "\x1b[1;2R", {ext(0x56)}},
-        {"due: row 1, column 5 is the answer", true, "\x1b[1;5R" "x", {{0x78, 0x2D}}},
-        {"due: row 1, column 2 is the answer", true, "\x1b[1;2R" "x", {{0x78, 0x2D}}},
-        {"due: the answer comes once, then Ctrl-F3", true, "\x1b[1;5R\x1b[1;5R", {ext(0x60)}},
-        {"due: another row answers, then Shift-F3", true, "\x1b[7;5R\x1b[1;2R", {ext(0x56)}},
-        {"due: F3 is still F3", true, "\x1bOR", {ext(0x3D)}},
-    };
-    for (const ReportCase& c : cases) {
-        KeyDecoder decoder;
-        if (c.reportDue) decoder.expectCursorReport();
-        decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()));
-        decoder.expire();
-        std::vector<KeyCode> keys;
-        while (auto k = decoder.nextKey()) keys.push_back(*k);
-        EXPECT_EQ(keys, c.expected) << c.what << ": " << show(keys);
+    for (std::string_view report : reports) {
+        const std::string bytes = std::string(report) + "x";
+        EXPECT_EQ(decode(bytes), (std::vector<KeyCode>{{0x78, 0x2D}})) << hex(report);
+        EXPECT_EQ(decodeByteByByte(bytes), (std::vector<KeyCode>{{0x78, 0x2D}})) << hex(report);
     }
+    // F3 in its other forms stays F3.
+    EXPECT_EQ(decode("\x1bOR"), (std::vector<KeyCode>{ext(0x3D)}));
+    EXPECT_EQ(decode("\x1b[13~"), (std::vector<KeyCode>{ext(0x3D)}));
+    EXPECT_EQ(decode("\x1b[13;2~"), (std::vector<KeyCode>{ext(0x56)})) << "Shift-F3, VT220 form";
+    EXPECT_EQ(decode("\x1bO2R"), (std::vector<KeyCode>{ext(0x56)})) << "Shift-F3, old xterm SS3";
 }
 
 TEST(KeyDecoder, APasteWithoutItsEndEndsAtAPauseOrAFlush) {

@@ -219,25 +219,22 @@ TEST_F(TerminalHostTest, LoneEscapeIsTheEscKeyWhenNothingFollows) {
     EXPECT_EQ(host->readKey(), (KeyCode{0x00, 0x4B}));
 }
 
-TEST_F(TerminalHostTest, ACursorReportIsAKeyOnlyWhenItsAnswerHasCome) {
-    struct Case {
-        const char* what;
-        std::string answer;
-        KeyCode first;
+// A cursor-position report that comes after the start wait, however the start questions were
+// answered, is no key.
+TEST_F(TerminalHostTest, ALateCursorReportIsNoKey) {
+    const std::string answers[] = {
+        "\x1b[3;1R\x1b[?62c",  // answered in time
+        "",                    // not answered at all
+        "\x1b[?1u",            // only the keyboard flags
+        "\x1b[?62c",           // only the attributes
     };
-    const Case cases[] = {
-        {"answered in time: Ctrl-F3", "\x1b[3;1R\x1b[?62c", {0, 0x60}},
-        {"not answered: the late answer is no key", "", {'x', 0x2D}},
-        {"only the keyboard flags answered: the position may still come", "\x1b[?1u", {'x', 0x2D}},
-        {"attributes answered without a position: none will come", "\x1b[?62c", {0, 0x60}},
-    };
-    for (const Case& c : cases) {
+    for (const std::string& answer : answers) {
         tty = ScriptedTty::State{};
-        tty.answer = c.answer;
+        tty.answer = answer;
         auto host = start();
         type("\x1b[1;5R");
         type("x");
-        EXPECT_EQ(host->readKey(), c.first) << c.what;
+        EXPECT_EQ(host->readKey(), (KeyCode{'x', 0x2D})) << "answer " << answer.size() << " bytes";
     }
 }
 

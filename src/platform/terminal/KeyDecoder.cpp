@@ -130,15 +130,6 @@ Fields parseFields(std::string_view params) {
     return fields;
 }
 
-// CSI row;column R answers the cursor-position question. Only row 1 with a column of 2 to 16
-// (xterm's F3 with modifiers, CSI 1;m R) can be a key as well, and is one unless an answer is
-// still due: a report comes at most once for each question.
-bool isCursorReport(const Fields& fields, bool reportDue) {
-    const unsigned row = fields[0][0];
-    const unsigned column = fields[1][0];
-    return reportDue || row > 1 || column < 2 || column > 16;
-}
-
 unsigned field(const Fields& f, std::size_t i) { return i < f.size() ? f[i][0] : 0; }
 
 Modifiers modifiersOf(unsigned parameter) {
@@ -436,10 +427,9 @@ KeyDecoder::Outcome KeyDecoder::decodeCsi(std::string_view in, std::size_t start
         Modifiers mods = modifiersOf(field(fields, 1));
         if (alt) mods.mask |= Modifiers::kAlt;
 
-        if (finalByte == 'R' && fields.size() == 2 && isCursorReport(fields, cursorReportDue_)) {
-            cursorReportDue_ = false;
-            return Outcome::Done;
-        }
+        // CSI row;column R answers the cursor-position question, whenever it comes. On row 1
+        // it reads like xterm's F3 with modifiers (CSI 1;m R); the report wins.
+        if (finalByte == 'R' && fields.size() == 2) return Outcome::Done;
         if (const auto key = finalKey(finalByte);
             key && fields.size() <= 2 && field(fields, 0) <= 1) {
             push(named(*key, mods));

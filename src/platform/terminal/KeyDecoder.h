@@ -10,10 +10,12 @@
 //
 // A sequence that is not a key of the PC keyboard (unknown, malformed, or a terminal's answer
 // to a query) is dropped whole: none of its bytes is typed. A byte that cannot continue a
-// sequence ends it and is decoded on its own. The control strings terminals answer with (OSC,
-// DCS, APC, PM, SOS: ESC ] P _ ^ X and their text) are dropped up to their terminator (ST or
-// BEL; CAN and SUB cancel them); ESC and one of those letters alone is Alt with the letter.
-// Nothing of an overlong sequence or a string is kept: their bytes are dropped as they come.
+// sequence ends it and is decoded on its own. CSI row;column R is a cursor-position report,
+// never a key, even on row 1 where it reads like xterm's F3 with modifiers (CSI 1;m R): those
+// keys are given up for it. The control strings terminals answer with (OSC, DCS, APC, PM,
+// SOS: ESC ] P _ ^ X and their text) are dropped up to their terminator (ST or BEL; CAN and
+// SUB cancel them); ESC and one of those letters alone is Alt with the letter. Nothing of an
+// overlong sequence or a string is kept: their bytes are dropped as they come.
 //
 // Time decides what bytes alone cannot. A pause in the bytes (the escape timer running out
 // with nothing new, see expire) ends whatever is unfinished: a held start, an overlong
@@ -55,9 +57,6 @@ public:
     // Inside a paste: the caller ends it by expire after a longer pause (a person typing after
     // a paste whose end marker never came).
     bool inPaste() const { return paste_; }
-    // The cursor position was asked and its answer may still come: the next CSI row;column R
-    // is that answer even where it could be F3 with modifiers (row 1, column 2 to 16).
-    void expectCursorReport() { cursorReportDue_ = true; }
 
     bool hasKey() const { return !keys_.empty(); }
     std::optional<KeyCode> nextKey();
@@ -91,7 +90,6 @@ private:
     bool paste_ = false;
     bool pasteAfterCr_ = false;
     Skip skip_ = Skip::None;
-    bool cursorReportDue_ = false;
 };
 
 }  // namespace rootfind::platform::terminal

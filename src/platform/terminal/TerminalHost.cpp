@@ -109,9 +109,6 @@ void TerminalHost::askStartQuestions() {
         modesOff_ += "\x1b[>4m";
     }
     send(modesOn_);
-    // The wait ran out before the answers: a cursor-position answer may still be on its way,
-    // and is no key when it comes. (Answers come in order: after the attributes, none.)
-    if (!a.cursorRow && !a.complete) decoder_.expectCursorReport();
     decoder_.feed(std::span(reinterpret_cast<const std::uint8_t*>(typed.data()), typed.size()));
     lastInput_ = std::chrono::steady_clock::now();
 }

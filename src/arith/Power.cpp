@@ -1,7 +1,7 @@
 #include "arith/Unit.h"
 
 #include "arith/soft/detail/Core.h"
-#include "lifetime/RunError.h"
+#include "errors/RunError.h"
 
 namespace rootfind::arith {
 

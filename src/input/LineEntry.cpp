@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "lifetime/DeviceErrors.h"
+#include "errors/DeviceErrors.h"
 #include "lifetime/Termination.h"
 
 namespace rootfind::input {
@@ -205,7 +205,7 @@ LineBuffer LineReader::readLine() {
 // which does nothing.
 std::optional<std::uint8_t> LineReader::readInputByte() {
     const platform::ReadResult read = rt_.pc.readStandardInput();
-    if (read.status == platform::ReadResult::Status::Fault) raiseError(lifetime::deviceErrorCode(read.fault));
+    if (read.status == platform::ReadResult::Status::Fault) raiseError(error::deviceErrorCode(read.fault));
     if (read.status == platform::ReadResult::Status::End) return std::nullopt;
     std::uint8_t byte = read.byte;
     if (byte == '\n' && !afterCarriageReturn_) byte = '\r';

@@ -6,7 +6,7 @@
 
 #include "arith/PowersOfTen.h"
 #include "input/detail/ExtendedProduct.h"
-#include "lifetime/RunError.h"
+#include "errors/RunError.h"
 
 namespace rootfind::input {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "lifetime/RunError.h"
+#include "errors/RunError.h"
 #include "output/NumberText.h"
 
 namespace rootfind::output {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "lifetime/RunError.h"
+#include "errors/RunError.h"
 #include "output/NumberText.h"
 #include "output/detail/ExponentText.h"
 

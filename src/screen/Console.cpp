@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "lifetime/DeviceErrors.h"
+#include "errors/DeviceErrors.h"
 
 namespace rootfind::screen {
 
@@ -124,7 +124,7 @@ void Console::putText(std::span<const std::uint8_t> text) {
     const bool plain = smallest >= 32;
     if (plain && !lineEntry_) {
         if (outputRedirected_) {
-            if (auto fault = pc_.writeStandardOutput(text)) raiseError(lifetime::deviceErrorCode(*fault));
+            if (auto fault = pc_.writeStandardOutput(text)) raiseError(error::deviceErrorCode(*fault));
             redirectedColumn_ += static_cast<unsigned>(text.size());
             return;
         }
@@ -241,7 +241,7 @@ void Console::redirectedPut(std::uint8_t code) {
         bytes[0] = 0x0D;
         count = 2;
     }
-    if (auto fault = pc_.writeStandardOutput({bytes, count})) raiseError(lifetime::deviceErrorCode(*fault));
+    if (auto fault = pc_.writeStandardOutput({bytes, count})) raiseError(error::deviceErrorCode(*fault));
     redirectedColumn_ = (code >= 10 && code <= 13) ? 1U : redirectedColumn_ + 1U;
 }
 

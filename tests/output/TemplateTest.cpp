@@ -6,7 +6,7 @@
 
 #include "../common/Errors.h"
 #include "OutputFixture.h"
-#include "lifetime/RunError.h"
+#include "errors/RunError.h"
 #include "output/Printer.h"
 
 namespace rootfind::output {

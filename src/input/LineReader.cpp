@@ -1,4 +1,4 @@
-#include "input/LineEntry.h"
+#include "input/LineReader.h"
 
 #include <optional>
 

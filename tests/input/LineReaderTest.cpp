@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "input/LineEntry.h"
+#include "input/LineReader.h"
 #include "InputFixture.h"
 #include "LineText.h"
 

@@ -32,8 +32,8 @@ constexpr Suffix suffixOf(std::uint8_t c) {
     }
 }
 
-constexpr bool fitsInt16(std::int64_t v) { return v >= -32768 && v <= 32767; }
-constexpr bool fitsInt32(std::int64_t v) { return v >= -2147483648LL && v <= 2147483647LL; }
+constexpr bool inInt16Range(std::int64_t v) { return v >= -32768 && v <= 32767; }
+constexpr bool inInt32Range(std::int64_t v) { return v >= -2147483648LL && v <= 2147483647LL; }
 
 // Exponent digits beyond this change nothing: E is limited to -346..314 in the end.
 constexpr std::int64_t kExponentSaturation = 1'000'000'000LL;
@@ -140,8 +140,8 @@ NumberScan scanDecimal(std::span<const std::uint8_t> line, std::size_t at) {
     if (number.plainInteger && dropped == 0 && digitsValue <= 9'999'999'999ULL) {
         const auto magnitude = static_cast<std::int64_t>(digitsValue);
         const std::int64_t value = negative ? -magnitude : magnitude;
-        number.fitsInt16 = fitsInt16(value);
-        number.fitsInt32 = fitsInt32(value);
+        number.fitsInt16 = inInt16Range(value);
+        number.fitsInt32 = inInt32Range(value);
         if (number.fitsInt32) number.integer = static_cast<std::int32_t>(value);
     }
     return {number, at};
@@ -196,7 +196,7 @@ NumberScan scanRadix(std::span<const std::uint8_t> line, std::size_t at) {
     } else {
         number.integer = static_cast<std::int32_t>(pattern);
     }
-    number.fitsInt16 = fitsInt16(number.integer);
+    number.fitsInt16 = inInt16Range(number.integer);
     number.fitsInt32 = !beyond32Bits && (negative ? digits <= 0x80000000U : digits < 0x80000000U);
     return {number, at};
 }

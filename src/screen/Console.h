@@ -116,10 +116,6 @@ public:
         blankAttribute_ = attribute;
     }
     void setBorder(std::uint8_t border);
-    void setCursorOptions(bool visible, platform::CursorShape normal) {
-        cursorVisible_ = visible;
-        normalShape_ = normal;
-    }
     void setCursorVisible(bool visible) { cursorVisible_ = visible; }
     void setNormalShape(platform::CursorShape shape) { normalShape_ = shape; }
 

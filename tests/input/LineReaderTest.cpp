@@ -10,6 +10,7 @@
 #include "input/LineReader.h"
 #include "InputFixture.h"
 #include "LineText.h"
+#include "../common/Errors.h"
 
 namespace rootfind::input {
 namespace {
@@ -250,6 +251,45 @@ TEST_F(LineEntryTest, RedirectedInputStoresZeroAsFEhAndDropsFEh) {
     f.host.feedStandardInput(std::string("a\0b\xfe" "c\r", 6));
     EXPECT_EQ(textOf(read()), "a\xfe" "bc");
     EXPECT_EQ(f.host.bells(), 1);
+}
+
+// A read of redirected input that fails abandons the line with the run-time error its fault
+// stands for, and leaves line-entry output.
+TEST_F(LineEntryTest, AFailedReadOfRedirectedInputRaisesTheErrorOfItsFault) {
+    using platform::DeviceError;
+    struct Case {
+        DeviceError fault;
+        bool onDisk;
+        std::uint16_t code;
+    };
+    const Case cases[] = {
+        {DeviceError::WriteProtected, true, error::kPermissionDenied},
+        {DeviceError::SharingViolation, true, error::kPermissionDenied},
+        {DeviceError::LockViolation, false, error::kPermissionDenied},
+        {DeviceError::UnknownUnit, false, error::kDeviceUnavailable},
+        {DeviceError::DriveNotReady, true, error::kDiskNotReady},
+        {DeviceError::DriveNotReady, false, error::kDeviceTimeout},
+        {DeviceError::UnknownMedia, true, error::kDiskMediaError},
+        {DeviceError::UnknownMedia, false, error::kDeviceIoError},
+        {DeviceError::OutOfPaper, false, error::kOutOfPaper},
+        {DeviceError::WriteFault, false, error::kDeviceFault},
+        {DeviceError::ReadFault, true, error::kDeviceIoError},
+        {DeviceError::GeneralFailure, false, error::kDeviceIoError},
+    };
+    for (const Case& c : cases) {
+        InputFixture fixture;
+        LineReader lineReader{fixture.rt};
+        fixture.redirect(true, false);
+        fixture.at(2, 1);
+        fixture.host.feedStandardInput("7\r");
+        EXPECT_EQ(textOf(lineReader.readLine()), "7");  // the first line reads normally
+        fixture.host.feedStandardInput("12");
+        fixture.host.failNextRead({c.fault, c.onDisk});
+        EXPECT_EQ(test::errorOf([&] { lineReader.readLine(); }), c.code)
+            << "fault " << static_cast<int>(c.fault) << (c.onDisk ? " on disk" : "");
+        EXPECT_FALSE(fixture.rt.console.lineEntryMode());
+        EXPECT_EQ(fixture.host.inputLeft(), 2U) << "the failed read took no byte";
+    }
 }
 
 TEST_F(LineEntryTest, TheEndOfRedirectedInputRaisesError62WithTheCaretAtTheEnd) {

@@ -4,13 +4,14 @@
 
 #include "errors/DeviceErrors.h"
 #include "lifetime/Termination.h"
+#include "screen/ControlCodes.h"
 
 namespace rootfind::input {
 
 namespace {
 
-constexpr std::uint8_t kEntryPrefix = 0xFF;  // line-entry output: the next code is an action
-constexpr std::uint8_t kCursorLeft = 29;
+using screen::kCursorLeft;
+using screen::kEntryPrefix;
 
 // Shows the LineBuffer from the cell where the entry began, through putChar in line-entry
 // output, so that it wraps and scrolls like any text.
@@ -172,7 +173,7 @@ private:
 
 }  // namespace
 
-void beep(platform::Pc& pc) { pc.directConsoleOutput(0x07); }
+void beep(platform::Pc& pc) { pc.directConsoleOutput(screen::kBell); }
 
 LineBuffer LineReader::readLine() {
     const bool fromInput = rt_.errors.inputRedirected;

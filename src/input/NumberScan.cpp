@@ -5,7 +5,8 @@
 #include <limits>
 
 #include "arith/PowersOfTen.h"
-#include "input/detail/ExtendedProduct.h"
+#include "arith/soft/NearestEven.h"
+#include "arith/soft/Soft.h"
 #include "errors/RunError.h"
 
 namespace rootfind::input {
@@ -34,6 +35,11 @@ constexpr Suffix suffixOf(std::uint8_t c) {
 
 constexpr bool inInt16Range(std::int64_t v) { return v >= -32768 && v <= 32767; }
 constexpr bool inInt32Range(std::int64_t v) { return v >= -2147483648LL && v <= 2147483647LL; }
+
+// The magnitude is not below the largest finite double, (2^53 - 1) x 2^971.
+constexpr bool reachesLargestDouble(arith::soft::PositiveNormal v) {
+    return v.exponent > 1023 || (v.exponent == 1023 && v.significand >= 0xFFFFFFFFFFFFF800ULL);
+}
 
 // Exponent digits beyond this change nothing: E is limited to -346..314 in the end.
 constexpr std::int64_t kExponentSaturation = 1'000'000'000LL;
@@ -69,38 +75,46 @@ struct MantissaDigits {
 
 MantissaDigits scanMantissa(std::span<const std::uint8_t> line, std::size_t& at) {
     constexpr auto kDigits = static_cast<unsigned>(DecimalNumber::kDigits);
-    MantissaDigits m;
-    for (; at < line.size(); ++at) {
-        const std::uint8_t c = line[at];
+    // Locals, not the record's fields, so that the loop keeps them in registers.
+    std::uint64_t value = 0;
+    unsigned significant = 0;
+    int dropped = 0;
+    std::int64_t shift = 0;
+    bool anyDigit = false;
+    bool point = false;
+    std::size_t i = at;
+    for (; i < line.size(); ++i) {
+        const std::uint8_t c = line[i];
         const auto digit = static_cast<unsigned>(c - '0');
         if (digit <= 9) {
-            m.anyDigit = true;
-            if (m.significant - 1U < kDigits - 1U) {  // the usual case: 1..17 digits so far
-                m.value = m.value * 10 + digit;
-                ++m.significant;
-                if (m.point) --m.shift;
-            } else if (m.significant == 0) {
+            anyDigit = true;
+            if (significant - 1U < kDigits - 1U) {  // the usual case: 1..17 digits so far
+                value = value * 10 + digit;
+                ++significant;
+                if (point) --shift;
+            } else if (significant == 0) {
                 if (digit != 0) {
-                    m.value = digit;
-                    m.significant = 1;
+                    value = digit;
+                    significant = 1;
                 }
-                if (m.point) --m.shift;  // a leading zero after the point, or the first digit
+                if (point) --shift;  // a leading zero after the point, or the first digit
             } else {
-                ++m.dropped;
-                if (!m.point) ++m.shift;  // dropped, not rounded, but still counted for the magnitude
+                ++dropped;
+                if (!point) ++shift;  // dropped, not rounded, but still counted for the magnitude
             }
         } else if (isNumberBlank(c)) {
             continue;
-        } else if (c == '.' && !m.point) {
-            m.point = true;
+        } else if (c == '.' && !point) {
+            point = true;
         } else {
             // A second point ends the mantissa; it belongs to the number only when no digit
             // came before it (". ." is then zero), else it is left for what follows.
-            if (c == '.' && !m.anyDigit) ++at;
+            if (c == '.' && !anyDigit) ++i;
             break;
         }
     }
-    return m;
+    at = i;
+    return {value, significant, dropped, shift, anyDigit, point};
 }
 
 // The exponent part: E or D, blanks, an optional sign, digits (blanks ignored among them).
@@ -153,19 +167,21 @@ void setPlainInteger(ScannedNumber& number, bool negative, const MantissaDigits&
 
 // Decimal form: sign, mantissa, exponent, suffix, with blanks skipped between any two parts.
 NumberScan scanDecimal(std::span<const std::uint8_t> line, std::size_t at) {
+    NumberScan scan;
+    ScannedNumber& number = scan.number;
     at = skipBlanks(line, at);
     const bool negative = scanSign(line, at);
     const MantissaDigits mantissa = scanMantissa(line, at);
     at = skipBlanks(line, at);
     const ExponentPart exponent = scanExponent(line, at);
     at = skipBlanks(line, at);
-
-    ScannedNumber number;
     number.suffix = scanSuffix(line, at);
+    scan.end = at;
+
     if (mantissa.significant > 0) number.decimal = decimalValue(negative, mantissa, exponent.value);
     number.plainInteger = mantissa.anyDigit && !mantissa.point && !exponent.letter;
     if (number.plainInteger) setPlainInteger(number, negative, mantissa);
-    return {number, at};
+    return scan;
 }
 
 // &H and &O forms: no blanks inside; the digits form a 32-bit pattern.
@@ -225,8 +241,11 @@ NumberScan scanNumber(std::span<const std::uint8_t> line, std::size_t position) 
 }
 
 DoubleConversion decimalToDouble(DecimalNumber number) {
+    using arith::soft::PositiveNormal;
     if (number.mantissa == 0) return {0, false};
-    detail::Positive value = detail::fromInteger(number.mantissa);
+    // Every product stays far inside the extended range (10^-364 < M x 10^E < 10^332), so the
+    // unit's rounding to nearest at 64 bits is all there is to it, and nothing is raised.
+    PositiveNormal value = PositiveNormal::ofInteger(number.mantissa);
     const bool down = number.exponent < 0;
     auto magnitude = static_cast<unsigned>(down ? -number.exponent : number.exponent);
     for (unsigned position = 0; magnitude != 0; ++position, magnitude /= 8) {
@@ -234,11 +253,14 @@ DoubleConversion decimalToDouble(DecimalNumber number) {
         if (digit == 0) continue;
         const arith::Extended factor =
             down ? arith::kOctalInversePowersOfTen[position][digit] : arith::kOctalPowersOfTen[position][digit];
-        value = detail::multiply(value, detail::fromExtended(factor));
+        value = arith::soft::multiplyToNearest(value, PositiveNormal::of(factor));
     }
-    if (detail::reachesLargestDouble(value)) return {0, true};
+    if (reachesLargestDouble(value)) return {0, true};
     const std::uint64_t sign = number.negative ? 0x8000000000000000ULL : 0;
-    return {detail::toDoubleBits(value) | sign, false};
+    if (arith::soft::hasNormalDouble(value)) [[likely]] return {arith::soft::doubleToNearest(value) | sign, false};
+    // A subnormal double, or zero: the unit's store under the scanner's control word.
+    arith::soft::Context context{arith::kSystemControlWord};
+    return {arith::soft::extToDouble(context, value.packed()) | sign, false};
 }
 
 NumberValue convertNumber(const ScannedNumber& number) {

@@ -1,7 +1,8 @@
-// How far power(b, 2.0) lies from the exact b^2 on each backend, and how often the backends
-// disagree: the integers 1 to 10,000 and random Single bases. The square of a Single is exact in
-// the extended format, so b * b is the reference. Powers of two must come out exact; the rest
-// carries the error of t = 2 log2 b, amplified by the exponential, as on the coprocessor.
+// How far power(b, 2.0) lies from the exact b^2 on each backend, and that the backends agree:
+// the integers 1 to 10,000 and random Single bases. The square of a Single is exact in the
+// extended format, so b * b is the reference. Powers of two must come out exact; the rest
+// carries the error of t = 2 log2 b, amplified by the exponential. Both backends take the
+// logarithm and the exponential from the software model, so their powers are the same bits.
 //
 // kRandomBases is small in the ordinary build and 1,000,000 in the long one; the figures are
 // printed for the record.
@@ -103,6 +104,7 @@ TEST(PowerAccuracy, IntegersOneToTenThousand) {
         EXPECT_GE(h.exact(), 14);
         EXPECT_LE(h.worst(), 32);
     }
+    EXPECT_EQ(s.differing, 0) << "the same b^2 on every backend";
 }
 
 TEST(PowerAccuracy, RandomSingleBases) {
@@ -120,6 +122,7 @@ TEST(PowerAccuracy, RandomSingleBases) {
         if (h.total() == 0) continue;
         EXPECT_LE(h.worst(), 400);
     }
+    EXPECT_EQ(s.differing, 0) << "the same b^2 on every backend";
 }
 
 TEST(PowerAccuracy, PowersOfTwoAreExact) {

@@ -125,6 +125,24 @@ TEST(PowerAccuracy, RandomSingleBases) {
     EXPECT_EQ(s.differing, 0) << "the same b^2 on every backend";
 }
 
+// The power's own b^2 for small integers, in units of the last place from b * b, the same on
+// every backend: 10^2 one unit below 100 (so x^2 - 10x + 25 has a negative discriminant), 3^2
+// and 6^2 exact.
+TEST(PowerAccuracy, SmallIntegerSquaresOnEveryBackend) {
+    constexpr long long kUnitsFromTheSquare[] = {0, 0, 0, 0, -1, 0, 2, 0, 1, -1, -1, 0};  // b = 1 .. 12
+    for (const Backend backend : test::availableBackends()) {
+        Unit unit(backend);
+        const Extended two = unit.load(Single::fromFloat(2.0F));
+        for (int b = 1; b <= 12; ++b) {
+            const Extended base = unit.load(Single::fromFloat(static_cast<float>(b)));
+            for (const Extended signedBase : {base, base.negated()}) {
+                EXPECT_EQ(test::ulpDistance(unit.power(signedBase, two), unit.multiply(base, base)), kUnitsFromTheSquare[b - 1])
+                    << backend << " b = " << (signedBase.sign() ? -b : b);
+            }
+        }
+    }
+}
+
 TEST(PowerAccuracy, PowersOfTwoAreExact) {
     for (const Backend backend : test::availableBackends()) {
         Unit unit(backend);

@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "../common/Backends.h"
 #include "../common/Hex.h"
 #include "BatchRun.h"
 
@@ -269,6 +270,30 @@ std::string kindName(const testing::TestParamInfo<Kind>& param) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BackendAgreement, testing::Values(Kind::OppositeSigns, Kind::NearDoubleRoot, Kind::AnyFinite),
                          kindName);
+
+// The power is inexact on purpose, and a double root shows it: with b^2 - 4ac zero in exact
+// arithmetic, the power's b^2 decides between the roots and error 5, the same on every backend.
+TEST(DoubleRoots, TurnOnTheLastBitsOfThePowersSquare) {
+    struct Case {
+        const char* what;
+        std::string_view input;
+        std::string_view ending;  // the end of the output
+    };
+    const Case cases[] = {
+        {"x^2 - 10x + 25: b^2 one unit below 100", "1\n-10\n25\n",
+         "Enter a value for c = 25\r\n\r\nIllegal function call in module ROOTFIND at address 0F2A:0101\r\n[exit 0]\r\n"},
+        {"x^2 - 6x + 9: b^2 exactly 36", "1\n-6\n9\nn\n",
+         " 1x^2 + -6x +  9 = 0\r\nX =  3 or  3 \r\nWould you like to go again (y/n) ? n\r\n[exit 0]\r\n"},
+        {"46x^2 - 8464x + 389344: b^2 above the exact square", "46\n-8464\n389344\nn\n",
+         "46x^2 + %-8464x + %389344 = 0\r\nX =  92 or  92 \r\nWould you like to go again (y/n) ? n\r\n[exit 0]\r\n"},
+    };
+    for (const Backend backend : test::availableBackends()) {
+        for (const Case& c : cases) {
+            const std::string output = test::runBatch(c.input, backend);
+            EXPECT_TRUE(output.ends_with(c.ending)) << backend << ", " << c.what << ":\n" << output;
+        }
+    }
+}
 
 }  // namespace
 }  // namespace rootfind

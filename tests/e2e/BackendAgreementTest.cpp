@@ -161,8 +161,10 @@ std::vector<std::string> passOutputs(std::span<const Typed> equations, Backend b
     return outputs;
 }
 
-// How a pass ended, for the tally: "roots", or the error message of its report.
+// How a pass ended, for the tally: "roots", or the error message of its report ("rejected
+// entry" if a typed coefficient was asked again, which would shift every later line).
 std::string outcomeOf(const std::string& pass) {
+    if (pass.find("Redo from start") != std::string::npos) return "rejected entry";
     if (pass.find("\r\nX = ") != std::string::npos) return "roots";
     const std::size_t end = pass.find(" in module ROOTFIND");
     if (end == std::string::npos) return "unexpected end";
@@ -245,6 +247,7 @@ TEST_P(BackendAgreement, EveryEquationPrintsTheSameOnBothBackends) {
     EXPECT_EQ(t.differences, 0);
     for (const std::string& example : t.examples) ADD_FAILURE() << example;
     EXPECT_EQ(t.outcomes.count("unexpected end"), 0U) << "every pass shows roots or an error report";
+    EXPECT_EQ(t.outcomes.count("rejected entry"), 0U) << "every typed coefficient is taken";
 
     // The sample reaches what it is meant to: roots everywhere, and the errors of each kind.
     EXPECT_GT(t.outcomes.count("roots") ? t.outcomes.at("roots") : 0, kEquationsPerKind / 10);

@@ -198,5 +198,16 @@ std::string paramName(const testing::TestParamInfo<Param>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Vectors, TestFloat, testing::ValuesIn(allParams()), paramName);
 
+// A folder of vectors that lacks a file is not a folder of vectors: each file the tests run must
+// be there, and the README must give its counts.
+TEST(TestFloatFolder, HoldsEveryFileTheTestsRun) {
+    const std::filesystem::path folder(ROOTFIND_TESTFLOAT_DIR);
+    if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no test vectors at " << folder;
+    for (const Vectors& vectors : kVectors) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder / vectors.file)) << vectors.file << " missing from " << folder;
+        EXPECT_TRUE(countsInReadme(folder / "README.md", vectors.file).has_value()) << "no counts for " << vectors.file;
+    }
+}
+
 }  // namespace
 }  // namespace rootfind::arith

@@ -246,17 +246,17 @@ TEST_P(BackendAgreement, EveryEquationPrintsTheSameOnBothBackends) {
     EXPECT_EQ(t.untypable, 0) << "every finite Single has a typed text";
     EXPECT_EQ(t.differences, 0);
     for (const std::string& example : t.examples) ADD_FAILURE() << example;
-    EXPECT_EQ(t.outcomes.count("unexpected end"), 0U) << "every pass shows roots or an error report";
-    EXPECT_EQ(t.outcomes.count("rejected entry"), 0U) << "every typed coefficient is taken";
+    EXPECT_FALSE(t.outcomes.contains("unexpected end")) << "every pass shows roots or an error report";
+    EXPECT_FALSE(t.outcomes.contains("rejected entry")) << "every typed coefficient is taken";
 
     // The sample reaches what it is meant to: roots everywhere, and the errors of each kind.
-    EXPECT_GT(t.outcomes.count("roots") ? t.outcomes.at("roots") : 0, kEquationsPerKind / 10);
+    EXPECT_GT(t.outcomes.contains("roots") ? t.outcomes.at("roots") : 0, kEquationsPerKind / 10);
     switch (GetParam()) {
     case Kind::OppositeSigns: EXPECT_EQ(t.outcomes.size(), 1U) << "a*c < 0 always has real roots here"; break;
-    case Kind::NearDoubleRoot: EXPECT_EQ(t.outcomes.count("Illegal function call"), 1U); break;
+    case Kind::NearDoubleRoot: EXPECT_TRUE(t.outcomes.contains("Illegal function call")); break;
     case Kind::AnyFinite:
         for (const char* error : {"Illegal function call", "Overflow", "Division by zero"}) {
-            EXPECT_EQ(t.outcomes.count(error), 1U) << error;
+            EXPECT_TRUE(t.outcomes.contains(error)) << error;
         }
         break;
     }

@@ -206,6 +206,21 @@ TEST(EndingSignals, LeaveTheTerminalAsFound) {
     }
 }
 
+// Keys that arrive while the program starts, before it has set the terminal up, are read as
+// they were typed: Enter is Enter, not the line feed the terminal's cooked mode made of it.
+TEST(TypedAhead, KeysSentAsTheProgramStartsAreReadAsTyped) {
+    TmuxSession session(80, 25);
+    if (!session.available()) GTEST_SKIP() << "tmux is not installed";
+    session.run("sh -c 'sleep 0.5; exec " + testing::programUnderTest() + "'");
+    session.bytes("1\r-3\r2\r");
+    ASSERT_TRUE(session.waitForRow(25, "Would you like to go again (y/n) ? ", std::chrono::seconds(4)))
+        << session.rows().at(9);
+    EXPECT_EQ(at(session.rows(), 11, 18, 13), "X =  2 or  1 ");
+    session.bytes("n\r");
+    EXPECT_EQ(session.exitStatus(), 0);
+    EXPECT_EQ(session.settingsAfter(), session.settingsBefore()) << "stty -g";
+}
+
 // The pane's shell has no job control, so the system discards the stop itself; the terminal
 // given back and taken over again is checked under job control in StopTest.
 TEST_F(RunningProgram, StopAndContinueRepaints) {

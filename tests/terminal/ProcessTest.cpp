@@ -1,7 +1,8 @@
 // The whole program as a process, on a pseudo-terminal this test drives byte by byte and on
 // pipes: keys typed before it starts, a terminal that cannot address the cursor, and a piped
 // input whose last line has no line end. Like the tmux tests, these fail when the program
-// shows nothing.
+// shows nothing. A child forked under qemu's user-mode emulation spins before its first
+// system call: in a cross build they skip themselves.
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,9 @@ std::string withoutCarriageReturns(std::string s) {
 // and are read as they were typed once it runs: Enter as Enter (the cooked terminal made a
 // line feed of it), an erase as the terminal's line editing already applied it.
 TEST(TypedBeforeTheStart, KeysAreReadAsTheyWereTyped) {
+#ifdef ROOTFIND_EMULATED
+    GTEST_SKIP() << "fork under user-mode emulation";
+#endif
     struct Case {
         const char* what;
         std::string keys;
@@ -209,6 +213,9 @@ constexpr const char* kPassDialogue =
 // the terminal's own line editing (an erase, a line killed), shown once, and not one control
 // sequence. The answer may end with Ctrl-D instead of Enter.
 TEST(DumbTerminal, RunsTheDialogueAsInBatch) {
+#ifdef ROOTFIND_EMULATED
+    GTEST_SKIP() << "fork under user-mode emulation";
+#endif
     struct Case {
         const char* what;
         std::string a;
@@ -286,6 +293,9 @@ Finished runOnPipes(const std::string& input) {
 }
 
 TEST(PipedInput, ALastLineWithoutItsLineEndIsALine) {
+#ifdef ROOTFIND_EMULATED
+    GTEST_SKIP() << "fork under user-mode emulation";
+#endif
     for (const std::string input : {"1\n-3\n2\nn", "1\r\n-3\r\n2\r\nn", "1\n-3\n2\nn\n"}) {
         SCOPED_TRACE(::testing::PrintToString(input));
         const Finished f = runOnPipes(input);
@@ -295,6 +305,9 @@ TEST(PipedInput, ALastLineWithoutItsLineEndIsALine) {
 }
 
 TEST(PipedInput, AnInputThatEndsWithNothingTypedIsPastItsEnd) {
+#ifdef ROOTFIND_EMULATED
+    GTEST_SKIP() << "fork under user-mode emulation";
+#endif
     for (const std::string input : {"1\n-3\n2\n", "1\n-3\n2\r\n", "1\n-3\n2"}) {
         SCOPED_TRACE(::testing::PrintToString(input));
         const Finished f = runOnPipes(input);

@@ -172,20 +172,27 @@ TEST(TypedBeforeTheStart, KeysAreReadAsTheyWereTyped) {
 #endif
     struct Case {
         const char* what;
-        std::string keys;
+        std::string before;  // typed before the program runs
+        std::string echoed;  // the end of the terminal's echo of them
+        std::string after;   // typed once it runs
     };
     const Case cases[] = {
-        {"three lines", "1\r-3\r2\r"},
-        {"an erase among them", "1\r-33\x7f\r2\r"},
-        {"a line erased whole", "9\x15" "1\r-3\r2\r"},
+        {"three lines", "1\r-3\r2\r", "2\r\n", ""},
+        {"an erase among them", "1\r-33\x7f\r2\r", "2\r\n", ""},
+        {"a line erased whole", "9\x15" "1\r-3\r2\r", "2\r\n", ""},
+        {"an unfinished line, ended later", "1\r-3\r2", "-3\r\n2", "\r"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PtyProgram program("xterm-256color");
         ASSERT_TRUE(program.running());
-        program.type(c.keys);
-        ASSERT_TRUE(program.readUntil("2\r\n")) << "the terminal's echo: the keys are in its cooked queue";
+        program.type(c.before);
+        ASSERT_TRUE(program.readUntil(c.echoed)) << "the terminal's echo: the keys are in its cooked queue";
         program.start();
+        if (!c.after.empty()) {
+            ASSERT_TRUE(program.readUntil("Enter a value for c =")) << program.output();
+            program.type(c.after);
+        }
         ASSERT_TRUE(program.readUntil("Would you like to go again (y/n) ?")) << program.output();
         VtermScreen screen(25, 80);  // rows counted from 0
         screen.feed(program.output());

@@ -89,8 +89,8 @@ TerminalProfile profileOf(const std::function<std::optional<std::string>(const c
     }
     p.modifyOtherKeys = startsWith(term, "xterm");
     p.extendedQuestions = !linuxConsole;
-    // A terminal that says it cannot move the cursor; a name terminfo does not know keeps the
-    // common ANSI set, unless it is the one such name every system has.
+    // A terminal whose entry says it cannot move the cursor. A name that terminfo does not
+    // know keeps the common ANSI set; only dumb is known without an entry.
     p.lineMode = terminfo.found ? !terminfo.cursorAddressing : term == "dumb";
     return p;
 }

@@ -337,5 +337,17 @@ TEST_F(RedirectedInput, EndOfInputReportsWithoutAKeyPrompt) {
     expectTerminalAsFound();
 }
 
+// A piped input whose last line has no line end, the page on the terminal: the answer n on
+// that line ends the run normally.
+TEST(PipedInputOnTheTerminal, ALastLineWithoutItsLineEndIsTheAnswer) {
+    TmuxSession session(80, 25);
+    if (!session.available()) GTEST_SKIP() << "tmux is not installed";
+    session.run("printf '1\\n-3\\n2\\nn' | " + testing::programUnderTest());
+    EXPECT_EQ(session.exitStatus(), 0);
+    ASSERT_TRUE(session.waitForRow(10, "X =  2 or  1 ", std::chrono::seconds(1)));
+    EXPECT_FALSE(session.waitFor("Input past end of file", std::chrono::milliseconds(100)));
+    EXPECT_EQ(session.settingsAfter(), session.settingsBefore()) << "stty -g";
+}
+
 }  // namespace
 }  // namespace rootfind::platform::terminal

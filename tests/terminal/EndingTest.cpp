@@ -27,6 +27,7 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -174,6 +175,8 @@ struct Case {
     bool restoreSeen = true;  // the restore reaches the terminal (not when it never reads again)
     bool fault = false;       // a fault signal: under AddressSanitizer its report ends the run
 };
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 // The job and its session leader; the master side of the pseudo-terminal is the terminal.
 class Session {
@@ -515,6 +518,76 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWayOut, Ending, ::testing::ValuesIn(endingCases()), caseName);
+
+// Batch runs (no terminal at all) whose standard output fails: a reader that has gone ends the
+// run at once and quietly, as by SIGPIPE, also where the caller ignored SIGPIPE; a full disk is
+// told on standard error, once.
+struct BatchCase {
+    const char* name;
+    Output output;
+    bool ignorePipeSignal = false;  // SIGPIPE ignored by whoever started the program
+    int endSignal = 0;              // the expected end by signal; 0: exit code 0
+    const char* told = "";          // what standard error must hold ("" : nothing at all)
+};
+
+TEST(Batch, FailingStandardOutput) {
+#ifdef ROOTFIND_EMULATED
+    GTEST_SKIP() << "fork under user-mode emulation";
+#endif
+    const BatchCase cases[] = {
+        {"reader gone", Output::ClosedPipe, false, SIGPIPE},
+        {"reader gone, SIGPIPE ignored by the caller", Output::ClosedPipe, true, SIGPIPE},
+        {"full disk", Output::FullDisk, false, 0, "rootfind: cannot write standard output: No space left on device\n"},
+    };
+    for (const BatchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        int in[2];
+        int err[2];
+        ASSERT_EQ(::pipe(in), 0);
+        ASSERT_EQ(::pipe(err), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::setsid();
+            ::dup2(in[0], STDIN_FILENO);
+            ::dup2(err[1], STDERR_FILENO);
+            for (int fd : {in[0], in[1], err[0], err[1]}) ::close(fd);
+            if (c.output == Output::ClosedPipe) {
+                int out[2];
+                if (::pipe(out) != 0) ::_exit(101);
+                ::dup2(out[1], STDOUT_FILENO);
+                ::close(out[0]);
+                ::close(out[1]);
+            } else {
+                const int full = ::open("/dev/full", O_WRONLY);
+                if (full < 0) ::_exit(102);
+                ::dup2(full, STDOUT_FILENO);
+                ::close(full);
+            }
+            if (c.ignorePipeSignal) ::signal(SIGPIPE, SIG_IGN);
+            const std::string command = "exec " + programUnderTest();
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(err[1]);
+        const std::string input = "1\n-3\n2\nn\n";
+        sent(::write(in[1], input.data(), input.size()));
+        ::close(in[1]);
+        std::string told;
+        char buf[512];
+        for (ssize_t n; (n = ::read(err[0], buf, sizeof buf)) > 0;) told.append(buf, static_cast<std::size_t>(n));
+        ::close(err[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (c.endSignal != 0) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.endSignal) << describe(status);
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe(status);
+        }
+        EXPECT_EQ(told, c.told);
+    }
+}
 
 }  // namespace
 }  // namespace rootfind::platform::terminal

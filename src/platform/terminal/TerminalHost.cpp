@@ -46,6 +46,8 @@ TerminalHost::TerminalHost(std::unique_ptr<Tty> tty, TerminalSetup setup)
     }
     start_.breakChecking = breakChecking_;
     if (setup_.handleSignals) signals::install();
+    // From here on an ending signal puts the mode back; the modes follow once they are on.
+    if (setup_.handleSignals && haveMode_) signals::setRestore(tty_->descriptor(), found_, raw_, {}, {}, {});
     askStartQuestions();
     if (setup_.handleSignals) {
         gActive = this;
@@ -110,6 +112,7 @@ void TerminalHost::askStartQuestions() {
     }
     // The kitty flags are a stack: pushed once for each pop, never again on their own.
     modesAgain_ = a.kittyFlags ? std::string("\x1b[?2004h") : modesOn_;
+    updateRestoreRecord();
     send(modesOn_);
     decoder_.feed(std::span(reinterpret_cast<const std::uint8_t*>(typed.data()), typed.size()));
 }
@@ -153,8 +156,10 @@ void TerminalHost::flush() {
     // pipe sees the prompt the user answers.
     (void)streams_.flush();
     if (framePending_) renderer_.update(frame_);
-    send(renderer_.takeOutput());
+    const std::string bytes = renderer_.takeOutput();
+    // The record first: a signal while the bytes go out undoes what they set.
     updateRestoreRecord();
+    send(bytes);
 }
 
 void TerminalHost::send(const std::string& bytes) {

@@ -156,6 +156,7 @@ enum class Action : std::uint8_t {
     Keys,             // one pass typed, answered n
     Signal,           // the signal from outside
     StalledSignal,    // the terminal stops reading in a redraw, then the signal
+    PausedSignal,     // the same, the terminal reading again 200 ms after the signal
     StalledThenKeys,  // the terminal stops reading for 1.5 s in a redraw, then the pass typed
     StopContinue,     // SIGTSTP, SIGCONT, then the pass typed
     LoneContinues,    // three SIGCONTs without a stop, then the pass typed
@@ -396,6 +397,10 @@ std::vector<Case> endingCases() {
          true, false, 25, 80, false},
         {"SIGHUP while the terminal does not read", Action::StalledSignal, SIGHUP, 0, Output::Terminal,
          true, false, 25, 80, false},
+        {"SIGTERM while a redraw waits for the terminal, which reads again soon", Action::PausedSignal,
+         SIGTERM},
+        {"non-blocking terminal, SIGQUIT while it pauses", Action::PausedSignal, SIGQUIT, 0, Output::Terminal,
+         true, true},
         {"non-blocking terminal pausing for 1.5 s", Action::StalledThenKeys, 0, 0, Output::Terminal, true,
          true},
         {"non-blocking terminal, SIGTERM while it does not read", Action::StalledSignal, SIGTERM, 0,
@@ -443,6 +448,14 @@ TEST_P(Ending, GivesTheTerminalBack) {
             s.signal(c.signal);
             reading = false;
             limit = milliseconds(2500);
+            break;
+        case Action::PausedSignal:
+            s.stopReading();
+            s.resize(30, 100);
+            std::this_thread::sleep_for(milliseconds(300));
+            s.signal(c.signal);
+            std::this_thread::sleep_for(milliseconds(200));
+            s.resumeReading();
             break;
         case Action::StalledThenKeys:
             s.stopReading();

@@ -10,7 +10,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 namespace rootfind::platform::terminal::signals {
 namespace {
@@ -266,11 +265,11 @@ void setRestore(int descriptor, const termios& found, const termios& raw, std::s
     r.found = found;
     r.raw = raw;
     r.leaveLength = std::min(leave.size(), r.leave.size());
-    std::memcpy(r.leave.data(), leave.data(), r.leaveLength);
+    std::copy_n(leave.begin(), r.leaveLength, r.leave.begin());
     r.resumeLength = std::min(resume.size(), r.resume.size());
-    std::memcpy(r.resume.data(), resume.data(), r.resumeLength);
+    std::copy_n(resume.begin(), r.resumeLength, r.resume.begin());
     r.reassertLength = std::min(reassert.size(), r.reassert.size());
-    std::memcpy(r.reassert.data(), reassert.data(), r.reassertLength);
+    std::copy_n(reassert.begin(), r.reassertLength, r.reassert.begin());
     gCurrent.store(next);
 }
 

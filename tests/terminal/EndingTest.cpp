@@ -157,6 +157,7 @@ enum class Action : std::uint8_t {
     Signal,           // the signal from outside
     StalledSignal,    // the terminal stops reading in a redraw, then the signal
     PausedSignal,     // the same, the terminal reading again 200 ms after the signal
+    FloodedSignal,    // redraws sent until the kernel's buffer is full and nobody reads, then the signal
     StalledThenKeys,  // the terminal stops reading for 1.5 s in a redraw, then the pass typed
     StopContinue,     // SIGTSTP, SIGCONT, then the pass typed
     LoneContinues,    // three SIGCONTs without a stop, then the pass typed
@@ -175,6 +176,7 @@ struct Case {
     unsigned short columns = 80;
     bool restoreSeen = true;  // the restore reaches the terminal (not when it never reads again)
     bool fault = false;       // a fault signal: under AddressSanitizer its report ends the run
+    bool pipeSignalIgnored = false;  // SIGPIPE ignored by whoever started the program
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -322,6 +324,7 @@ private:
         ::close(report_[1]);
         rlimit noCore{0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
+        if (case_.pipeSignalIgnored) ::signal(SIGPIPE, SIG_IGN);
         if (case_.nonBlocking) ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
         if (case_.output == Output::ClosedPipe) {
             int p[2];
@@ -397,6 +400,8 @@ std::vector<Case> endingCases() {
          true, false, 25, 80, false},
         {"SIGHUP while the terminal does not read", Action::StalledSignal, SIGHUP, 0, Output::Terminal,
          true, false, 25, 80, false},
+        {"SIGTERM while the kernel's buffer is full", Action::FloodedSignal, SIGTERM, 0, Output::Terminal, true,
+         false, 25, 80, false},
         {"SIGTERM while a redraw waits for the terminal, which reads again soon", Action::PausedSignal,
          SIGTERM},
         {"non-blocking terminal, SIGQUIT while it pauses", Action::PausedSignal, SIGQUIT, 0, Output::Terminal,
@@ -414,6 +419,8 @@ std::vector<Case> endingCases() {
          10000},
         {"window resized to 65535 x 65535", Action::HugeResize},
         {"standard output a pipe whose reader has gone", Action::Keys, SIGPIPE, 0, Output::ClosedPipe},
+        {"standard output a pipe whose reader has gone, SIGPIPE ignored by the caller", Action::Keys, SIGPIPE,
+         0, Output::ClosedPipe, true, false, 25, 80, true, false, true},
         {"standard output on a full disk", Action::Keys, 0, 0, Output::FullDisk},
     };
 }
@@ -445,6 +452,15 @@ TEST_P(Ending, GivesTheTerminalBack) {
             s.stopReading();
             s.resize(30, 100);  // a redraw that cannot go out
             std::this_thread::sleep_for(milliseconds(300));
+            s.signal(c.signal);
+            reading = false;
+            limit = milliseconds(2500);
+            break;
+        case Action::FloodedSignal:
+            for (int i = 0; i < 400; ++i) {
+                s.resize(i % 2 == 0 ? 30 : 25, i % 2 == 0 ? 100 : 80);
+                std::this_thread::sleep_for(milliseconds(3));
+            }
             s.signal(c.signal);
             reading = false;
             limit = milliseconds(2500);

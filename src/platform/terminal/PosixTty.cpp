@@ -4,7 +4,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/terminal/Signals.h"
 
@@ -23,6 +25,23 @@ bool PosixTty::getMode(termios& mode) { return ::tcgetattr(input_, &mode) == 0; 
 bool PosixTty::setMode(const termios& mode) {
     while (::tcsetattr(input_, TCSANOW, &mode) != 0) {
         if (errno != EINTR) return false;
+    }
+    return true;
+}
+
+bool PosixTty::switchMode(const termios& mode, std::string& waiting) {
+    while (::tcsetattr(input_, TCSANOW, &mode) != 0) {
+        if (errno != EINTR) return false;
+    }
+    // Counted at once after the switch, so that what arrives later is not taken for it.
+    int count = 0;
+    if (::ioctl(input_, FIONREAD, &count) != 0) return true;
+    std::uint8_t buffer[4096];
+    while (count > 0) {
+        const auto n = read(std::span(buffer, std::min<std::size_t>(sizeof buffer, static_cast<std::size_t>(count))));
+        if (!n || *n == 0) break;
+        waiting.append(reinterpret_cast<const char*>(buffer), *n);
+        count -= static_cast<int>(*n);
     }
     return true;
 }

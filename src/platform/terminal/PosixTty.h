@@ -15,6 +15,7 @@ public:
 
     bool getMode(termios& mode) override;
     bool setMode(const termios& mode) override;
+    bool switchMode(const termios& mode, std::string& waiting) override;
     std::optional<std::size_t> read(std::span<std::uint8_t> buffer) override;
     bool write(std::string_view bytes) override;
     bool writeWithin(std::string_view bytes, std::chrono::milliseconds limit) override;

@@ -29,6 +29,25 @@ termios rawModeOf(termios mode) {
     return mode;
 }
 
+// Keys typed before the switch to raw mode, as the keys they were: the terminal's line
+// discipline took them under the mode as found. A carriage return became a line feed (ICRNL)
+// and a line feed a carriage return (INLCR); an end-of-file character is kept as a zero byte
+// in canonical mode. What its line editing erased is gone, as the erase key meant.
+std::string asTyped(std::string bytes, const termios& found) {
+    const bool canonical = (found.c_lflag & ICANON) != 0;
+    const cc_t endOfFile = found.c_cc[VEOF];
+    for (char& c : bytes) {
+        if (c == '\n' && (found.c_iflag & ICRNL) != 0) {
+            c = '\r';
+        } else if (c == '\r' && (found.c_iflag & INLCR) != 0) {
+            c = '\n';
+        } else if (c == '\0' && canonical && endOfFile != _POSIX_VDISABLE) {
+            c = static_cast<char>(endOfFile);
+        }
+    }
+    return bytes;
+}
+
 }  // namespace
 
 TerminalHost::TerminalHost(std::unique_ptr<Tty> tty, TerminalSetup setup)
@@ -38,16 +57,22 @@ TerminalHost::TerminalHost(std::unique_ptr<Tty> tty, TerminalSetup setup)
       decoder_(setup_.profile.keys),
       streams_(setup_.standardInput, setup_.standardOutput) {
     start_.environment = setup_.environment;
+    // Raw mode at once (a terminal that does not read what was written to it cannot hold up
+    // the start), and the keys typed before it read as typed, as the PC's keyboard buffer
+    // keeps them for the program.
     haveMode_ = tty_->getMode(found_);
+    std::string typedBefore;
     if (haveMode_) {
         raw_ = rawModeOf(found_);
         breakChecking_ = (found_.c_lflag & ISIG) != 0;
-        tty_->setMode(raw_);
+        tty_->switchMode(raw_, typedBefore);
+        typedBefore = asTyped(std::move(typedBefore), found_);
     }
     start_.breakChecking = breakChecking_;
     if (setup_.handleSignals) signals::install();
     // From here on an ending signal puts the mode back; the modes follow once they are on.
     if (setup_.handleSignals && haveMode_) signals::setRestore(tty_->descriptor(), found_, raw_, {}, {}, {});
+    decoder_.feed(std::span(reinterpret_cast<const std::uint8_t*>(typedBefore.data()), typedBefore.size()));
     askStartQuestions();
     if (setup_.handleSignals) {
         gActive = this;

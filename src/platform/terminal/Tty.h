@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/terminal/Renderer.h"
@@ -31,6 +32,13 @@ public:
     virtual bool getMode(termios& mode) = 0;
     // Applied once pending output has been sent.
     virtual bool setMode(const termios& mode) = 0;
+    // Applied at once, pending output or not. The input that was waiting at the switch, as the
+    // mode before left it (its line discipline has already translated and edited it), is
+    // appended to waiting.
+    virtual bool switchMode(const termios& mode, std::string& waiting) {
+        static_cast<void>(waiting);
+        return setMode(mode);
+    }
     // The bytes waiting now; never blocks. 0: none; nullopt: the terminal is gone.
     virtual std::optional<std::size_t> read(std::span<std::uint8_t> buffer) = 0;
     // All of bytes, however long the terminal takes to read them; false when it is gone.

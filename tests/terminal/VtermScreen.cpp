@@ -3,7 +3,7 @@
 #include <array>
 #include <sstream>
 
-#include "platform/terminal/CodePage437.h"
+#include "platform/CodePage437.h"
 
 namespace rootfind::platform::terminal::testing {
 namespace {

@@ -4,14 +4,12 @@
 #include <array>
 #include <vector>
 
-#include "platform/terminal/CodePage437.h"
-#include "platform/terminal/detail/PcKeys.h"
+#include "platform/CodePage437.h"
+#include "platform/PcKeys.h"
 
 namespace rootfind::platform::terminal {
 namespace {
 
-using detail::Modifiers;
-using detail::NamedKey;
 
 constexpr char kEsc = '\x1b';
 // A CSI longer than this is no key; its bytes are dropped as they come.
@@ -143,7 +141,7 @@ std::optional<NamedKey> finalKey(char final) {
     return std::nullopt;
 }
 
-std::optional<KeyCode> named(NamedKey key, Modifiers mods) { return detail::namedKeyCode(key, mods); }
+std::optional<KeyCode> named(NamedKey key, Modifiers mods) { return namedKeyCode(key, mods); }
 
 // A key given by its Unicode code (kitty's CSI u, modifyOtherKeys' CSI 27;m;code ~).
 std::optional<KeyCode> codedKey(unsigned code, Modifiers mods) {
@@ -157,12 +155,12 @@ std::optional<KeyCode> codedKey(unsigned code, Modifiers mods) {
     if (code >= kKittyKeypadFirst && code - kKittyKeypadFirst < std::size(kKittyKeypad)) {
         const KittyKeypadKey& k = kKittyKeypad[code - kKittyKeypadFirst];
         if (k.character == 0) return named(k.key, mods);
-        return detail::characterKeyCode(static_cast<unsigned char>(k.character), mods);
+        return characterKeyCode(static_cast<unsigned char>(k.character), mods);
     }
     if (code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0) || code > 0x10FFFF) {
         return std::nullopt;
     }
-    return detail::characterKeyCode(static_cast<char32_t>(code), mods);
+    return characterKeyCode(static_cast<char32_t>(code), mods);
 }
 
 // One UTF-8 character from in[start]: its length and value, or invalid (a lead byte that is
@@ -207,7 +205,7 @@ std::optional<KeyCode> metaKey(std::uint8_t byte) {
     const auto c = static_cast<char32_t>(byte & 0x7FU);
     if (c == 0x7F) return named(NamedKey::Backspace, Modifiers{Modifiers::kAlt});
     if (c < 0x20) return std::nullopt;
-    return detail::characterKeyCode(c, Modifiers{Modifiers::kAlt});
+    return characterKeyCode(c, Modifiers{Modifiers::kAlt});
 }
 
 }  // namespace
@@ -277,11 +275,11 @@ KeyDecoder::Outcome KeyDecoder::decodeOne(std::string_view in, bool final, std::
 // A byte below 80h on its own: a control code or a printable character.
 void KeyDecoder::decodeControl(std::uint8_t byte) {
     if (byte >= 0x20 && byte < 0x7F) {
-        push(detail::characterKeyCode(byte, {}));
+        push(characterKeyCode(byte, {}));
         return;
     }
     switch (byte) {
-        case 0x00: push(detail::ext(0x03)); return;  // Ctrl-2 (Ctrl-@, Ctrl-Space)
+        case 0x00: push(ext(0x03)); return;  // Ctrl-2 (Ctrl-@, Ctrl-Space)
         case 0x09: push(named(NamedKey::Tab, {})); return;
         case 0x0D: push(named(NamedKey::Enter, {})); return;
         case 0x08:
@@ -291,15 +289,15 @@ void KeyDecoder::decodeControl(std::uint8_t byte) {
             } else if (byte == 0x7F) {
                 push(named(NamedKey::Backspace, Modifiers{Modifiers::kCtrl}));
             } else {
-                push(detail::characterKeyCode('h', Modifiers{Modifiers::kCtrl}));
+                push(characterKeyCode('h', Modifiers{Modifiers::kCtrl}));
             }
             return;
-        case 0x1C: push(detail::characterKeyCode('\\', Modifiers{Modifiers::kCtrl})); return;
-        case 0x1D: push(detail::characterKeyCode(']', Modifiers{Modifiers::kCtrl})); return;
-        case 0x1E: push(detail::characterKeyCode('^', Modifiers{Modifiers::kCtrl})); return;
-        case 0x1F: push(detail::characterKeyCode('_', Modifiers{Modifiers::kCtrl})); return;
+        case 0x1C: push(characterKeyCode('\\', Modifiers{Modifiers::kCtrl})); return;
+        case 0x1D: push(characterKeyCode(']', Modifiers{Modifiers::kCtrl})); return;
+        case 0x1E: push(characterKeyCode('^', Modifiers{Modifiers::kCtrl})); return;
+        case 0x1F: push(characterKeyCode('_', Modifiers{Modifiers::kCtrl})); return;
         default:  // Ctrl-A to Ctrl-Z
-            push(detail::characterKeyCode(byte + 0x60U, Modifiers{Modifiers::kCtrl}));
+            push(characterKeyCode(byte + 0x60U, Modifiers{Modifiers::kCtrl}));
             return;
     }
 }
@@ -316,7 +314,7 @@ KeyDecoder::Outcome KeyDecoder::decodeEscape(std::string_view in, bool final, st
     if (c == '[' || c == 'O') {
         if (in.size() == 2 && final) {  // ESC [ or ESC O and nothing after: Alt with the letter
             used = 2;
-            push(detail::characterKeyCode(static_cast<unsigned char>(c), alt));
+            push(characterKeyCode(static_cast<unsigned char>(c), alt));
             return Outcome::Done;
         }
         return c == '[' ? decodeCsi(in, 2, final, used, false) : decodeSs3(in, 2, final, used, false);
@@ -353,7 +351,7 @@ KeyDecoder::Outcome KeyDecoder::decodeEscape(std::string_view in, bool final, st
     }
     used = 2;
     if (byte >= 0x20 && byte < 0x7F) {
-        push(detail::characterKeyCode(byte, alt));
+        push(characterKeyCode(byte, alt));
     } else if (byte == 0x7F || byte == options_.backspace) {
         push(named(NamedKey::Backspace, alt));
     } else if (byte == 0x0D) {
@@ -507,7 +505,7 @@ KeyDecoder::Outcome KeyDecoder::decodeSs3(std::string_view in, std::size_t start
         return Outcome::Done;
     }
     if (const auto at = kKeypadFinals.find(finalByte); at != std::string_view::npos) {
-        push(detail::characterKeyCode(static_cast<unsigned char>(kKeypadCharacters[at]), mods));
+        push(characterKeyCode(static_cast<unsigned char>(kKeypadCharacters[at]), mods));
         return Outcome::Done;
     }
     const std::string_view tail = in.substr(alt ? 1 : 0, used - (alt ? 1 : 0));
@@ -549,7 +547,7 @@ KeyDecoder::Outcome KeyDecoder::decodeHighByte(std::string_view in, bool final, 
         if (u.status == Utf8::Status::Incomplete && !final) return Outcome::NeedMore;
         if (u.status == Utf8::Status::Valid) {
             used = u.length;
-            push(detail::characterKeyCode(u.character, {}));
+            push(characterKeyCode(u.character, {}));
             return Outcome::Done;
         }
     }
@@ -592,7 +590,7 @@ KeyDecoder::Outcome KeyDecoder::decodePaste(std::string_view in, bool final, std
     }
     if (byte < 0x20 || byte == 0x7F) return Outcome::Done;
     if (byte < 0x80) {
-        push(detail::characterKeyCode(byte, {}));
+        push(characterKeyCode(byte, {}));
         return Outcome::Done;
     }
     const Utf8 u = decodeUtf8(in, 0);
@@ -602,7 +600,7 @@ KeyDecoder::Outcome KeyDecoder::decodePaste(std::string_view in, bool final, std
     }
     if (u.status == Utf8::Status::Valid) {
         used = u.length;
-        push(detail::characterKeyCode(u.character, {}));
+        push(characterKeyCode(u.character, {}));
     } else if (!options_.utf8) {
         if (const auto code = codeOfTyped(byte)) push(KeyCode{*code, 0});
     }

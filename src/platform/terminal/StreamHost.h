@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/Host.h"
+#include "platform/PcKeys.h"
 #include "platform/terminal/StandardStreams.h"
 
 namespace rootfind::platform::terminal {
@@ -21,7 +22,7 @@ public:
 
     const StartState& startState() const override { return start_; }
     bool keyWaiting() override { return false; }
-    KeyCode readKey() override { return KeyCode{0x0D, 0x1C}; }
+    KeyCode readKey() override { return kEnterKey; }
     void flushKeys() override {}
     bool isConsole(Handle handle) const override {
         return handle == Handle::StandardInput ? inputIsConsole_ : outputIsConsole_;

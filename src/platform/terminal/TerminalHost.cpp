@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/PcKeys.h"
 #include "platform/terminal/Signals.h"
 
 namespace rootfind::platform::terminal {
@@ -268,7 +269,7 @@ KeyCode TerminalHost::readKey() {
     for (;;) {
         if (breaks_ > 0) {
             --breaks_;
-            return KeyCode{0, 0};  // Ctrl-Break
+            return kCtrlBreakKey;
         }
         if (const auto key = decoder_.nextKey()) return *key;
         await(keyTimerLeft());

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal/Renderer.h"
+#include "platform/Types.h"
 
 namespace rootfind::platform::terminal {
 

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/LineModeHost.h"
+#include "platform/LineModeHost.h"
+#include "platform/terminal/PosixStream.h"
 
 namespace rootfind::platform::terminal {
 namespace {
@@ -31,7 +32,7 @@ std::string outputOf(const std::string& input, const std::vector<Step>& steps, b
     if (::write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) return "short write";
     ::close(in[1]);
     {
-        LineModeHost host(StartState{}, in[0], out[1], typedLinesShown);
+        LineModeHost host(StartState{}, posixStream(in[0]), posixStream(out[1]), typedLinesShown);
         bool afterCr = false;
         for (const Step& step : steps) {
             if (!step.read) {

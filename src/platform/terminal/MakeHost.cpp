@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/LineModeHost.h"
+#include "platform/LineModeHost.h"
+#include "platform/StreamHost.h"
+#include "platform/terminal/PosixStream.h"
 #include "platform/terminal/PosixTty.h"
-#include "platform/terminal/StreamHost.h"
 #include "platform/terminal/TerminalHost.h"
 
 namespace rootfind::platform::terminal {
@@ -34,7 +35,7 @@ std::unique_ptr<Host> makeHost() {
     if (!inputIsTerminal && !outputIsTerminal) {
         StartState start;
         start.environment = processEnvironment();
-        return std::make_unique<StreamHost>(std::move(start), STDIN_FILENO, STDOUT_FILENO);
+        return std::make_unique<StreamHost>(std::move(start), posixStream(STDIN_FILENO), posixStream(STDOUT_FILENO));
     }
 
     // A terminal that cannot address the cursor gets the dialogue as in batch.
@@ -42,7 +43,7 @@ std::unique_ptr<Host> makeHost() {
     if (profile.lineMode) {
         StartState start;
         start.environment = processEnvironment();
-        return std::make_unique<LineModeHost>(std::move(start), STDIN_FILENO, STDOUT_FILENO,
+        return std::make_unique<LineModeHost>(std::move(start), posixStream(STDIN_FILENO), posixStream(STDOUT_FILENO),
                                               inputIsTerminal && outputIsTerminal);
     }
 

@@ -56,7 +56,7 @@ TerminalHost::TerminalHost(std::unique_ptr<Tty> tty, TerminalSetup setup)
       setup_(std::move(setup)),
       renderer_(setup_.profile.render, TerminalSize{}),
       decoder_(setup_.profile.keys),
-      streams_(setup_.standardInput, setup_.standardOutput) {
+      streams_(posixStream(setup_.standardInput), posixStream(setup_.standardOutput)) {
     start_.environment = setup_.environment;
     // Raw mode at once (a terminal that does not read what was written to it cannot hold up
     // the start), and the keys typed before it read as typed, as the PC's keyboard buffer

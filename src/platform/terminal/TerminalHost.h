@@ -22,9 +22,10 @@
 #include <vector>
 
 #include "platform/Host.h"
+#include "platform/StandardStreams.h"
 #include "platform/terminal/KeyDecoder.h"
+#include "platform/terminal/PosixStream.h"
 #include "platform/terminal/Renderer.h"
-#include "platform/terminal/StandardStreams.h"
 #include "platform/terminal/StartQuery.h"
 #include "platform/terminal/TerminalProfile.h"
 #include "platform/terminal/Tty.h"

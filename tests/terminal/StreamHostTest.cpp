@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/MakeHost.h"
 #include "platform/StreamHost.h"
-#include "platform/terminal/MakeHost.h"
 #include "platform/terminal/PosixStream.h"
 
 namespace rootfind::platform::terminal {

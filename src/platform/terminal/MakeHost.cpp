@@ -1,4 +1,4 @@
-#include "platform/terminal/MakeHost.h"
+#include "platform/MakeHost.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -28,8 +28,16 @@ std::optional<std::string> variable(const char* name) {
 }
 
 }  // namespace
+}  // namespace rootfind::platform::terminal
 
+namespace rootfind::platform {
+
+// A terminal host when standard input or standard output is a terminal (the page on standard
+// output, or on the controlling terminal when standard output is redirected), a stream host
+// otherwise (a batch run with the page kept in memory). A terminal that cannot address the
+// cursor (TERM=dumb) gets a line-mode host: the dialogue as in batch.
 std::unique_ptr<Host> makeHost() {
+    using namespace terminal;  // the terminal's hosts and what they are made of
     const bool inputIsTerminal = ::isatty(STDIN_FILENO) == 1;
     const bool outputIsTerminal = ::isatty(STDOUT_FILENO) == 1;
     if (!inputIsTerminal && !outputIsTerminal) {
@@ -67,4 +75,4 @@ std::unique_ptr<Host> makeHost() {
     return std::make_unique<TerminalHost>(std::move(tty), std::move(setup));
 }
 
-}  // namespace rootfind::platform::terminal
+}  // namespace rootfind::platform

@@ -16,6 +16,15 @@ constexpr std::array<int, 8> kAnsiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr unsigned kUnreachable = std::numeric_limits<unsigned>::max() / 4;
 
+// The renderer's cost weights, in bytes sent: estimates that choose between ways of bringing
+// the terminal in line, never limits.
+constexpr unsigned kRunStartCost = 5;         // a cursor move to a run of changed cells
+constexpr unsigned kEraseBelowCost = 12;      // a move to column 0, a colour change and CSI J
+constexpr unsigned kEraseBelowMinRows = 3;    // fewer changed rows never pay for an erase below
+constexpr unsigned kEraseRunMinCells = 4;     // a shorter blank run to the row's end is written
+constexpr unsigned kBackspaceMoveMost = 3;    // up to three columns left: backspaces, not CSI D
+constexpr std::size_t kSynchronizedMinBytes = 17;  // a smaller update is one write anyway
+
 // Codes shown as a plain blank: the space, 00h and FFh.
 constexpr bool isBlankCode(std::uint8_t code) { return code == 0x20 || code == 0x00 || code == 0xFF; }
 
@@ -232,7 +241,7 @@ void Renderer::update(const Display& page) {
 
     // Several moves and writes (scrolls included) in one frame: the terminal shows them at once
     // where it can.
-    if (options_.synchronizedOutput && out_.size() > 16) {
+    if (options_.synchronizedOutput && out_.size() >= kSynchronizedMinBytes) {
         out_.insert(0, "\x1b[?2026h");
         out_ += "\x1b[?2026l";
     }
@@ -268,7 +277,7 @@ unsigned Renderer::rowCost(const Display& page, unsigned row, const Shown* again
             continue;
         }
         if (!have.known) return kUnreachable;  // unknown cells count as a full repaint
-        if (!inRun) cost += 5;
+        if (!inRun) cost += kRunStartCost;
         inRun = true;
         cost += static_cast<unsigned>(glyphLength(want.glyph));
     }
@@ -286,7 +295,7 @@ void Renderer::eraseBelowWhereCheaper(const Display& page) {
     if (!canErase(erased)) return;
     if (!options_.backgroundErase) erased.style.background = kDefault;
     // One erase and a redraw over it pays only where several rows change at once.
-    if (std::count(changed_.begin(), changed_.begin() + view_.rows, true) < 3) return;
+    if (std::count(changed_.begin(), changed_.begin() + view_.rows, true) < kEraseBelowMinRows) return;
 
     std::vector<unsigned> keep(view_.rows);
     std::vector<unsigned> over(view_.rows);
@@ -300,7 +309,7 @@ void Renderer::eraseBelowWhereCheaper(const Display& page) {
     unsigned suffix = 0;
     for (unsigned r = 0; r < view_.rows; ++r) suffix += over[r];
     for (unsigned r = 0; r <= view_.rows; ++r) {
-        const unsigned cost = r == view_.rows ? kept : kept + 12 + suffix;
+        const unsigned cost = r == view_.rows ? kept : kept + kEraseBelowCost + suffix;
         if (cost < best) {
             best = cost;
             bestRow = r;
@@ -330,7 +339,7 @@ void Renderer::updateRow(const Display& page, unsigned row) {
         if (canErase(want)) {
             unsigned end = c;
             while (end < view_.columns && shownOf(page.at(pageRow, view_.left + end)) == want) ++end;
-            if (end == view_.columns && end - c > 3) {
+            if (end == view_.columns && end - c >= kEraseRunMinCells) {
                 moveTo(row, c);
                 setStyle(want.style);
                 if (view_.columns == terminal_.columns) {
@@ -419,7 +428,7 @@ std::string Renderer::moveSequence(unsigned row, unsigned column) const {
         if (to > from) return csi(to - from, 'C');
         if (to < from) {
             const unsigned n = from - to;
-            return n <= 3 ? std::string(n, '\b') : csi(n, 'D');
+            return n <= kBackspaceMoveMost ? std::string(n, '\b') : csi(n, 'D');
         }
         return std::string();
     };

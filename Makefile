@@ -5,7 +5,7 @@ JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN = $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 PREFIX   ?= /usr/local
 
-.PHONY: all deps configure build run test bench fuzz long sanitize arm install package clean
+.PHONY: all deps configure build run test bench fuzz long sanitize arm windows windows-test windows-bench windows-package install package clean
 
 all: build
 
@@ -45,6 +45,26 @@ arm:
 	cmake --build build-arm -j $(JOBS)
 	ctest --test-dir build-arm --output-on-failure --timeout 600 -j $(JOBS)
 
+# The libraries and their tests built for 64-bit Windows with mingw-w64 (build-windows/); the
+# tests run under Wine, in a Wine prefix of that build tree's own.
+windows:
+	@scripts/deps.sh windows
+	cmake -S . -B build-windows $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake -DCMAKE_BUILD_TYPE=$(TYPE) $(CMAKE_ARGS)
+	cmake --build build-windows -j $(JOBS)
+
+windows-test: windows
+	ctest --test-dir build-windows --output-on-failure --timeout 600 -j $(JOBS)
+
+# Start-up of a one-pass batch run of rootfind.exe under Wine beside a trivial console program.
+windows-bench: windows
+	@bench/windows/startup.sh build-windows
+
+# The Windows release: rootfind.exe with the README and the licence in one zip.
+windows-package: windows
+	@test -f build-windows/rootfind.exe || { echo "windows-package: build-windows/rootfind.exe was not built"; exit 1; }
+	rm -f build-windows/rootfind-windows-x86_64.zip
+	cd build-windows && zip -j -X rootfind-windows-x86_64.zip rootfind.exe ../README.md ../LICENSE
+
 bench: deps
 	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DROOTFIND_BENCHMARKS=ON -DROOTFIND_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
@@ -63,4 +83,4 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) build-long build-asan build-bench build-fuzz build-arm
+	rm -rf $(BUILD) build-long build-asan build-bench build-fuzz build-arm build-windows

@@ -132,7 +132,9 @@ TEST_F(ConsoleProbe, CtrlCArrivesAsAControlEvent) {
     EXPECT_EQ(afterKey("a"), "1E") << "the probe still reads keys";
 }
 
-TEST_F(ConsoleProbe, ExitCodeAndPaneSettingsComeThrough) {
+// Wine's console itself leaves the pane as it found it: the terminal settings, the cursor
+// shown, the whole pane scrolling, the main screen.
+TEST_F(ConsoleProbe, ExitCodeComesThroughAndThePaneIsAsFound) {
     afterKey("a");
     afterKey("b");
     session_->keys({"Escape"});
@@ -140,6 +142,8 @@ TEST_F(ConsoleProbe, ExitCodeAndPaneSettingsComeThrough) {
     ASSERT_TRUE(status.has_value()) << "the probe did not end";
     EXPECT_EQ(*status, 2) << "the number of keys before Escape";
     EXPECT_EQ(session_->settingsAfter(), session_->settingsBefore()) << "stty -g";
+    EXPECT_TRUE(session_->cursorVisible());
+    EXPECT_EQ(session_->format("#{scroll_region_upper} #{scroll_region_lower} #{alternate_on}"), "0 24 0");
 }
 
 }  // namespace

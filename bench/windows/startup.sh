@@ -24,18 +24,20 @@ printf '1\n-3\n2\nn\n' > "$work/pass"
 "${wine[@]}" "$program" < "$work/pass" > /dev/null || true
 
 now() { date +%s%N; }  # nanoseconds
-floor_ns=0
-program_ns=0
+: > "$work/times"
 for ((i = 0; i < runs; ++i)); do
     start=$(now)
     "${wine[@]}" "$floor" < "$work/pass" > /dev/null
     middle=$(now)
     "${wine[@]}" "$program" < "$work/pass" > /dev/null || true
     end=$(now)
-    floor_ns=$((floor_ns + middle - start))
-    program_ns=$((program_ns + end - middle))
+    echo "$((middle - start)) $((end - middle))" >> "$work/times"
 done
-awk -v runs="$runs" -v floor="$floor_ns" -v program="$program_ns" -v name="$(basename "$program")" 'BEGIN {
-    printf "start-up under Wine: %d runs each, trivial console program %.3f s, %s %.3f s, ratio %.2f\n",
-           runs, floor / 1e9, name, program / 1e9, program / floor
-}'
+# Medians, so that a run slowed by another process on the machine does not move the figure;
+# the ratio is the median of the pairs' ratios.
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+floor_ms=$(awk '{ print $1 / 1e6 }' "$work/times" | median)
+program_ms=$(awk '{ print $2 / 1e6 }' "$work/times" | median)
+ratio=$(awk '{ print $2 / $1 }' "$work/times" | median)
+printf 'start-up under Wine, median of %d runs each: trivial console program %.1f ms, %s %.1f ms, ratio %.2f\n' \
+    "$runs" "$floor_ms" "$(basename "$program")" "$program_ms" "$ratio"

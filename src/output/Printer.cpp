@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 
 #include "lifetime/RunError.h"
 #include "output/NumberText.h"
@@ -48,9 +47,9 @@ void Printer::printFormatted(std::string_view templateText) {
 
 void Printer::makeRoom(std::size_t length) {
     // The counted column of redirected output may run past the line width: signed arithmetic.
-    const std::int64_t before = console_.outputColumn();
-    const std::int64_t room = std::int64_t{console_.geometry().screenColumns} - before;
-    const bool fits = length < kLongItem && static_cast<std::int64_t>(length) <= room;
+    const auto before = static_cast<long>(console_.outputColumn());
+    const long room = long{console_.geometry().screenColumns} - before;
+    const bool fits = length < kLongItem && static_cast<long>(length) <= room;
     if (!fits && before > 0) console_.endLine();
 }
 

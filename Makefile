@@ -59,11 +59,18 @@ windows-test: windows
 windows-bench: windows
 	@bench/windows/startup.sh build-windows
 
-# The Windows release: rootfind.exe with the README and the licence in one zip.
+# The Windows release: rootfind.exe (its debugging sections stripped) with the README and the
+# licence in one zip; a file missing is an error, not a smaller zip.
+WINDOWS_ZIP = build-windows/rootfind-$(shell grep -m1 -oE 'rootfind VERSION [0-9.]+' CMakeLists.txt | cut -d' ' -f3)-windows-x86_64.zip
 windows-package: windows
-	@test -f build-windows/rootfind.exe || { echo "windows-package: build-windows/rootfind.exe was not built"; exit 1; }
-	rm -f build-windows/rootfind-windows-x86_64.zip
-	cd build-windows && zip -j -X rootfind-windows-x86_64.zip rootfind.exe ../README.md ../LICENSE
+	@for f in build-windows/rootfind.exe README.md LICENSE; do \
+	  test -f $$f || { echo "windows-package: $$f is missing"; exit 1; }; done
+	rm -rf build-windows/package $(WINDOWS_ZIP)
+	mkdir -p build-windows/package
+	x86_64-w64-mingw32-strip -o build-windows/package/rootfind.exe build-windows/rootfind.exe
+	cp README.md LICENSE build-windows/package/
+	cd build-windows/package && zip -q -X ../$(notdir $(WINDOWS_ZIP)) rootfind.exe README.md LICENSE
+	@echo "windows-package: $(WINDOWS_ZIP)"
 
 bench: deps
 	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DROOTFIND_BENCHMARKS=ON -DROOTFIND_TESTS=OFF

@@ -20,6 +20,13 @@ if [ "${1:-}" = arm ]; then
   for p in "${arm_libraries[@]}"; do packages+=("$p:arm64"); done
 fi
 
+# `deps.sh windows` adds the 64-bit Windows cross build and its test run: mingw-w64 with POSIX
+# threads, the GoogleTest sources to build with it, Wine (the 64-bit loader and the `wine`
+# command) and zip for the release.
+if [ "${1:-}" = windows ]; then
+  packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64 zip)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

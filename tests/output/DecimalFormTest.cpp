@@ -14,7 +14,11 @@ using testing::backendTestName;
 using testing::single;
 
 std::string describe(const DecimalForm& form) {
-    return std::string(1, form.sign) + std::string(form.digitText()) + "E" + std::to_string(form.exponent);
+    std::string text(1, form.sign);
+    text += form.digitText();
+    text += 'E';
+    text += std::to_string(form.exponent);
+    return text;
 }
 
 DecimalForm makeForm(char sign, std::string_view digits, int exponent) {

@@ -75,7 +75,7 @@ constexpr std::uint64_t toDoubleBits(Positive v) {
     const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
     std::uint64_t rounded = kept + ((rest > half || (rest == half && (kept & 1U) != 0)) ? 1U : 0U);
     if (v.exponent < -1022) return rounded;  // a carry into 2^52 is the smallest normal's bits
-    auto biased = static_cast<std::uint64_t>(v.exponent + 1023);
+    auto biased = static_cast<std::uint64_t>(std::int64_t{v.exponent} + 1023);
     if (rounded >> 53) {
         rounded >>= 1;
         ++biased;

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "arith/Extended.h"
+#include "arith/Int128.h"
 
 namespace rootfind::input::detail {
 
@@ -28,15 +29,14 @@ constexpr Positive fromExtended(arith::Extended e) {
     return {e.significand, static_cast<std::int32_t>(e.exponent()) - arith::Extended::kBias};
 }
 
-// 64 x 64 -> 128 bits. Every build has 128-bit integers: the software arithmetic needs them.
+// 64 x 64 -> 128 bits.
 struct Product128 {
     std::uint64_t high;
     std::uint64_t low;
 };
 
 constexpr Product128 multiply128(std::uint64_t a, std::uint64_t b) {
-    __extension__ using Unsigned128 = unsigned __int128;
-    const Unsigned128 p = static_cast<Unsigned128>(a) * b;
+    const arith::Uint128 p = static_cast<arith::Uint128>(a) * b;
     return {static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};
 }
 

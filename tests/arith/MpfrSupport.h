@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "arith/Extended.h"
+#include "arith/Int128.h"
 
 namespace rootfind::arith::test {
 
@@ -38,7 +39,9 @@ inline Extended fromMpfr(const mpfr_t value) {
         mpz_mul_2exp(integer, integer, 1);
         --exponent;
     }
-    const std::uint64_t significand = mpz_get_ui(integer);
+    // Exported as one 64-bit word: mpz_get_ui gives an unsigned long, 32 bits on 32-bit targets.
+    std::uint64_t significand = 0;
+    mpz_export(&significand, nullptr, -1, sizeof significand, 0, 0, integer);
     mpz_clear(integer);
     mpfr_clear(rounded);
     const long field = exponent + 63 + Extended::kBias;
@@ -48,7 +51,7 @@ inline Extended fromMpfr(const mpfr_t value) {
 // Signed distance in representable values between two finite normal values of one sign
 // (consecutive Extended values are one apart across binades too), saturated.
 inline long long ulpDistance(Extended a, Extended b) {
-    __extension__ typedef __int128 Int128;
+    using Int128 = arith::Int128;
     const auto key = [](Extended v) {
         const Int128 magnitude = (static_cast<Int128>(v.exponent()) << 63) + static_cast<Int128>(v.significand & ~(1ULL << 63));
         return v.sign() ? -magnitude : magnitude;

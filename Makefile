@@ -6,7 +6,7 @@ CMAKE_GEN = $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 PREFIX   ?= /usr/local
 ARCH     ?= arm64
 
-.PHONY: all deps configure build run test bench fuzz long sanitize cross arm tidy install package clean
+.PHONY: all deps configure build run test bench fuzz long sanitize cross arm tidy install package package-check clean
 
 all: build
 
@@ -68,8 +68,13 @@ fuzz: deps
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
+# The Debian packages (rootfind and rootfind-dbgsym) in $(BUILD); `make package-check` runs lintian on them.
 package: build
-	cd $(BUILD) && cpack -G DEB
+	@scripts/package.sh $(BUILD)
+
+package-check: package
+	@scripts/deps.sh check
+	lintian --fail-on error,warning $(BUILD)/rootfind_*.deb $(BUILD)/rootfind-dbgsym_*.ddeb
 
 clean:
 	rm -rf $(BUILD) build-long build-asan build-bench build-fuzz build-arm build-arm64 build-s390x build-i686

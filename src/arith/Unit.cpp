@@ -56,10 +56,10 @@ thread_local std::uint32_t tHardwareWord = kNoWordLoaded;
 // under the unit's word, keeps its flags in status_ and hands the run time's word back.
 #if defined(__i386__)
 constexpr bool kSharedCoprocessor = true;
+thread_local std::uint16_t tRunTimeWord = 0;
 #else
 constexpr bool kSharedCoprocessor = false;
 #endif
-thread_local std::uint16_t tRunTimeWord = 0;
 #endif
 
 }  // namespace
@@ -110,12 +110,11 @@ void Unit::finish(std::uint16_t raised) {
 
 void Unit::prepareCoprocessor() {
 #if defined(ROOTFIND_X87)
-    if constexpr (kSharedCoprocessor) {
-        tRunTimeWord = x87::controlWord();
-        x87::clearExceptions();
-        x87::loadControlWord(static_cast<std::uint16_t>(controlWord_ | flag::kExceptions));
-        return;
-    }
+#if defined(__i386__)
+    tRunTimeWord = x87::controlWord();
+    x87::clearExceptions();
+    x87::loadControlWord(static_cast<std::uint16_t>(controlWord_ | flag::kExceptions));
+#else
     if (tUnitWord == controlWord_) return;
     // The coprocessor's flags are sticky. A flag that this word unmasks must not be left standing,
     // or the next operation would seem to raise it: move the flags into status_ and clear them.
@@ -132,14 +131,13 @@ void Unit::prepareCoprocessor() {
         tHardwareWord = hardwareWord;
     }
 #endif
+#endif
 }
 
 void Unit::finishCoprocessor(std::uint16_t statusWord, std::uint16_t marker) {
-#if defined(ROOTFIND_X87)
-    if constexpr (kSharedCoprocessor) {
-        x87::loadControlWord(tRunTimeWord);
-        status_ = static_cast<std::uint16_t>(status_ | (statusWord & kStatusFlags));
-    }
+#if defined(ROOTFIND_X87) && defined(__i386__)
+    x87::loadControlWord(tRunTimeWord);
+    status_ = static_cast<std::uint16_t>(status_ | (statusWord & kStatusFlags));
 #endif
     // Under the word in force no unmasked flag was standing before the instruction, so an
     // unmasked flag now is this instruction's; masked ones may be older and stay sticky.

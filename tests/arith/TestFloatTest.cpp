@@ -1,13 +1,17 @@
 // The independent 80-bit test vectors (one file per operation) on both backends: result bits and
-// the five IEEE flags of every line. The vectors live outside the repository; without them the
-// tests are skipped.
+// the five IEEE flags of every line. The vectors live outside the repository, in a folder beside
+// the clone. A clone standing alone has no such folder and the tests skip, naming the folder;
+// where the vectors are required (ROOTFIND_REQUIRE_TEST_VECTORS, as a CMake option or in the
+// environment) a missing folder fails them. A folder that lacks a file is broken and fails.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -59,6 +63,41 @@ const Vectors kVectors[] = {
     {"i64_to_extF80.txt", 1, [](Unit& u, const std::string& a, const std::string&) { return text(u.loadInteger(static_cast<std::int64_t>(parseBits(a)))); }},
 };
 
+enum class Missing { Nothing, Folder, File };
+
+Missing whatIsMissing(const std::filesystem::path& folder, const char* file) {
+    if (!std::filesystem::is_directory(folder)) return Missing::Folder;
+    return std::filesystem::is_regular_file(folder / file) ? Missing::Nothing : Missing::File;
+}
+
+bool vectorsRequired() {
+#if defined(ROOTFIND_TESTFLOAT_REQUIRED)
+    return true;
+#else
+    const char* value = std::getenv("ROOTFIND_REQUIRE_TEST_VECTORS");
+    return value != nullptr && *value != '\0' && std::string(value) != "0";
+#endif
+}
+
+TEST(TestFloatVectors, AMissingFolderIsAStandAloneCloneAndAMissingFileABrokenFolder) {
+    std::random_device entropy;
+    const std::filesystem::path scratch = std::filesystem::temp_directory_path() / ("rootfind-vectors-" + std::to_string(entropy()));
+    std::filesystem::create_directories(scratch);
+    std::ofstream(scratch / "extF80_add.txt") << "x\n";
+    struct Case {
+        std::filesystem::path folder;
+        const char* file;
+        Missing expected;
+    };
+    const Case cases[] = {
+        {scratch, "extF80_add.txt", Missing::Nothing},
+        {scratch, "extF80_sub.txt", Missing::File},
+        {scratch / "absent", "extF80_add.txt", Missing::Folder},
+    };
+    for (const Case& c : cases) EXPECT_EQ(whatIsMissing(c.folder, c.file), c.expected) << c.folder << " " << c.file;
+    std::filesystem::remove_all(scratch);
+}
+
 struct Param {
     Backend backend;
     const Vectors* vectors;
@@ -69,9 +108,17 @@ std::ostream& operator<<(std::ostream& out, const Param& p) { return out << p.ba
 class TestFloat : public testing::TestWithParam<Param> {};
 
 TEST_P(TestFloat, EveryLineGivesItsResultAndFlags) {
-    const std::filesystem::path path = std::filesystem::path(ROOTFIND_TESTFLOAT_DIR) / GetParam().vectors->file;
+    const std::filesystem::path folder(ROOTFIND_TESTFLOAT_DIR);
+    const std::filesystem::path path = folder / GetParam().vectors->file;
+    switch (whatIsMissing(folder, GetParam().vectors->file)) {
+    case Missing::Folder:
+        if (vectorsRequired()) FAIL() << "the test vector folder " << folder << " is missing, and the vectors are required";
+        GTEST_SKIP() << "the test vector folder " << folder << " is missing (a clone without ../shared/testfloat beside it)";
+    case Missing::File: FAIL() << "the test vector folder " << folder << " has no " << GetParam().vectors->file;
+    case Missing::Nothing: break;
+    }
     std::ifstream in(path);
-    if (!in) GTEST_SKIP() << "no test vectors at " << path;
+    ASSERT_TRUE(in) << "cannot read " << path;
 
     Unit unit(GetParam().backend);
     unit.setControlWord(kVectorWord);

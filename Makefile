@@ -74,7 +74,7 @@ package: build
 
 package-check: package
 	@scripts/deps.sh check
-	lintian --fail-on error,warning $(BUILD)/rootfind_*.deb $(BUILD)/rootfind-dbgsym_*.ddeb
+	lintian --fail-on error,warning $(wildcard $(BUILD)/rootfind_*.deb $(BUILD)/rootfind-dbgsym_*.ddeb)
 
 clean:
 	rm -rf $(BUILD) build-long build-asan build-bench build-fuzz build-arm build-arm64 build-s390x build-i686

@@ -5,6 +5,7 @@
 # with no error and no warning, and hardening-check on the installed binary. Every check runs;
 # any failure fails the whole.
 set -uo pipefail
+shopt -s nullglob
 cd "$(dirname "$0")/.."
 build=${1:-build}
 scripts/deps.sh check || exit 1
@@ -33,8 +34,9 @@ check "make install strips" stripped
 
 packages() {
   scripts/package.sh "$build" >/dev/null || return 1
-  lintian --fail-on error,warning "$build"/rootfind_*.deb "$build"/rootfind-dbgsym_*.ddeb || return 1
-  echo "lintian: $(cd "$build" && ls rootfind_*.deb rootfind-dbgsym_*.ddeb | tr '\n' ' ')clean"
+  local built=("$build"/rootfind_*.deb "$build"/rootfind-dbgsym_*.ddeb)
+  lintian --fail-on error,warning "${built[@]}" || return 1
+  echo "lintian: ${built[*]##*/} clean"
 }
 check "lintian" packages
 

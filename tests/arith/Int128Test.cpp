@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace rootfind::arith {
 namespace {
@@ -22,6 +23,9 @@ std::string hex(Uint128 v) {
     return text;
 }
 std::string hex(Int128 v) { return hex(Uint128{v}); }
+
+std::pair<std::uint64_t, std::uint64_t> halves(Uint128 v) { return {v.highBits(), v.lowBits()}; }
+std::pair<std::uint64_t, std::uint64_t> halves(Int128 v) { return {v.highBits(), v.lowBits()}; }
 
 Uint128 bits(std::uint64_t high, std::uint64_t low) { return Uint128::fromBits(high, low); }
 Int128 signedBits(std::uint64_t high, std::uint64_t low) { return Int128::fromBits(high, low); }
@@ -131,32 +135,34 @@ TEST(Int128, EveryOperationAgreesWithTheBuiltInType) {
         const auto sb = static_cast<BuiltinSigned>(b);
         const Int128 qa = portable(sa);
         const Int128 qb = portable(sb);
-        const std::string context = "a=" + hex(pa) + " b=" + hex(pb) + " shift=" + std::to_string(shift);
+        // Built only for a failure's message.
+        const auto context = [&] { return "a=" + hex(pa) + " b=" + hex(pb) + " shift=" + std::to_string(shift); };
 
-        ASSERT_EQ(hex(pa + pb), hex(portable(a + b))) << context;
-        ASSERT_EQ(hex(pa - pb), hex(portable(a - b))) << context;
-        ASSERT_EQ(hex(pa * pb), hex(portable(a * b))) << context;
-        ASSERT_EQ(hex(pa << shift), hex(portable(a << shift))) << context;
-        ASSERT_EQ(hex(pa >> shift), hex(portable(a >> shift))) << context;
-        ASSERT_EQ(hex(qa >> shift), hex(portable(sa >> shift))) << context;
-        ASSERT_EQ(pa < pb, a < b) << context;
-        ASSERT_EQ(qa < qb, sa < sb) << context;
-        ASSERT_EQ(pa == pb, a == b) << context;
-        ASSERT_EQ(hex(qa * qb), hex(portable(sa * sb))) << context;
+        ASSERT_EQ(halves(pa + pb), halves(portable(a + b))) << context();
+        ASSERT_EQ(halves(pa - pb), halves(portable(a - b))) << context();
+        ASSERT_EQ(halves(pa * pb), halves(portable(a * b))) << context();
+        ASSERT_EQ(halves(pa << shift), halves(portable(a << shift))) << context();
+        ASSERT_EQ(halves(pa >> shift), halves(portable(a >> shift))) << context();
+        ASSERT_EQ(halves(qa >> shift), halves(portable(sa >> shift))) << context();
+        ASSERT_EQ(pa < pb, a < b) << context();
+        ASSERT_EQ(qa < qb, sa < sb) << context();
+        ASSERT_EQ(pa == pb, a == b) << context();
+        // Signed products wrap as the unsigned ones do (the built-in signed product would overflow).
+        ASSERT_EQ(halves(qa * qb), halves(portable(static_cast<BuiltinSigned>(a * b)))) << context();
         if (b != 0) {
-            ASSERT_EQ(hex(pa / pb), hex(portable(a / b))) << context;
-            ASSERT_EQ(hex(pa % pb), hex(portable(a % b))) << context;
+            ASSERT_EQ(halves(pa / pb), halves(portable(a / b))) << context();
+            ASSERT_EQ(halves(pa % pb), halves(portable(a % b))) << context();
         }
         // The signed quotient of the most negative value by -1 overflows in both.
         if (sb != 0 && !(sb == -1 && sa == static_cast<BuiltinSigned>(static_cast<BuiltinUnsigned>(1) << 127))) {
-            ASSERT_EQ(hex(qa / qb), hex(portable(sa / sb))) << context;
-            ASSERT_EQ(hex(qa % qb), hex(portable(sa % sb))) << context;
+            ASSERT_EQ(halves(qa / qb), halves(portable(sa / sb))) << context();
+            ASSERT_EQ(halves(qa % qb), halves(portable(sa % sb))) << context();
         }
-        ASSERT_EQ(static_cast<double>(pa), static_cast<double>(a)) << context;
-        ASSERT_EQ(static_cast<double>(qa), static_cast<double>(sa)) << context;
+        ASSERT_EQ(static_cast<double>(pa), static_cast<double>(a)) << context();
+        ASSERT_EQ(static_cast<double>(qa), static_cast<double>(sa)) << context();
         const double d = static_cast<double>(sa >> shift);
         if (d > -0x1p127 && d < 0x1p127) {
-            ASSERT_EQ(hex(Int128{d}), hex(portable(static_cast<BuiltinSigned>(d)))) << context << " d=" << d;
+            ASSERT_EQ(halves(Int128{d}), halves(portable(static_cast<BuiltinSigned>(d)))) << context() << " d=" << d;
         }
     }
 }

@@ -131,6 +131,9 @@ public:
         raiseError(error::kInputPastEndOfFile);
     }
 
+    // Characters typed into the line, stored or still gathered.
+    bool hasText() const { return state_.line.lineLength > 0 || !state_.typeAhead.empty(); }
+
     void end() { output_.end(); }
 
 private:
@@ -186,8 +189,16 @@ LineBuffer LineReader::readLine() {
         KeyEvent event;
         if (fromInput) {
             const std::optional<std::uint8_t> byte = readInputByte();
-            if (!byte) entry.inputEnded();
-            event = translateInputByte(*byte);
+            if (byte) {
+                event = translateInputByte(*byte);
+            } else if (entry.hasText()) {
+                // Host adaptation: the last line of a text here may lack its line end; what
+                // it holds is still a line. Only an input that ends with nothing typed is
+                // past its end.
+                event = KeyEvent{KeyKind::Edit, 0x0D};
+            } else {
+                entry.inputEnded();
+            }
         } else {
             event = entry.awaitKey();
         }

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -252,18 +254,80 @@ TEST_F(LineEntryTest, RedirectedInputStoresZeroAsFEhAndDropsFEh) {
     EXPECT_EQ(f.host.bells(), 1);
 }
 
-TEST_F(LineEntryTest, TheEndOfRedirectedInputRaisesError62WithTheCaretAtTheEnd) {
+// The lines an input gives, until its end raises error 62 at a read with nothing typed.
+std::vector<std::string> linesUntilTheEnd(LineReader& reader) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 10; ++i) {
+        try {
+            lines.push_back(textOf(reader.readLine()));
+        } catch (const RunError& e) {
+            EXPECT_EQ(e.code, error::kInputPastEndOfFile);
+            return lines;
+        }
+    }
+    ADD_FAILURE() << "the end of the input raised no error";
+    return lines;
+}
+
+TEST_F(LineEntryTest, ALastLineWithoutItsLineEndIsALineAndOnlyNothingTypedIsPastTheEnd) {
+    struct Case {
+        std::string input;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"1\n-3\n2\nn", {"1", "-3", "2", "n"}},
+        {"n", {"n"}},
+        {"abc\x1d\x1d", {"abc"}},         // the caret moved left: the whole line still
+        {"\t", {"        "}},             // tab blanks are characters
+        {"12\x08", {"1"}},                // edited to the end
+        {"1\r\n", {"1"}},                 // the line feed of a CR LF is no line
+        {"1\n", {"1"}},
+        {"1\r", {"1"}},
+        {"", {}},
+        {"1\nab\x15", {"1"}},             // typed and erased: nothing is left
+        {"1\n\xfe", {"1"}},               // beeps and is dropped
+        {"1\n\n", {"1", ""}},            // an empty line with its line end is a line
+    };
+    for (const Case& c : cases) {
+        InputFixture g;
+        LineReader r{g.rt};
+        g.redirect(true, false);
+        g.host.feedStandardInput(c.input);
+        EXPECT_EQ(linesUntilTheEnd(r), c.lines) << ::testing::PrintToString(c.input);
+        EXPECT_FALSE(g.rt.console.lineEntryMode());
+    }
+}
+
+// The missing line end acts as the line end would have: the same screen, the same cursor.
+TEST(LineEntryEnd, ALastLineWithoutItsLineEndEndsAsItsLineEndWould) {
+    const auto entered = [](const std::string& input) {
+        InputFixture g;
+        LineReader r{g.rt};
+        g.redirect(true, false);
+        g.at(2, 1);
+        g.host.feedStandardInput(input);
+        const std::string line = textOf(r.readLine());
+        return std::make_tuple(line, g.rowTrimmed(2), g.cursor());
+    };
+    for (const std::string input : {"abc\x1d\x1d", "abc", "\x01x\x1d"}) {
+        const auto withoutEnd = entered(input);
+        EXPECT_EQ(withoutEnd, entered(input + "\r")) << ::testing::PrintToString(input);
+        EXPECT_EQ(std::get<1>(withoutEnd).size(), input.size() - static_cast<std::size_t>(std::count(input.begin(), input.end(), '\x1d')));
+    }
+}
+
+TEST_F(LineEntryTest, TheEndOfRedirectedInputWithNothingTypedRaisesError62WithTheCaretAtTheEnd) {
     f.redirect(true, false);
     f.at(2, 1);
-    f.host.feedStandardInput("abc\x1d\x1d");  // two Ctrl-] move the caret left
+    f.host.feedStandardInput("ab\x15");  // typed, then erased with Ctrl-U
     try {
         read();
         FAIL() << "no error";
     } catch (const RunError& e) {
         EXPECT_EQ(e.code, error::kInputPastEndOfFile);
     }
-    EXPECT_EQ(f.rowTrimmed(2), "abc");
-    EXPECT_EQ(f.cursor(), std::make_pair(2U, 4U));
+    EXPECT_EQ(f.rowTrimmed(2), "");
+    EXPECT_EQ(f.cursor(), std::make_pair(2U, 1U));
     EXPECT_FALSE(f.rt.console.lineEntryMode());
 }
 

@@ -6,6 +6,7 @@
 #include <deque>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Pc.h"
@@ -43,6 +44,8 @@ public:
         bool signalPending = false;
         TerminalSize size{25, 80};
         bool closed = false;
+        std::string waitingAtSwitch;  // typed before raw mode, as the line discipline left it
+        bool switchedAtOnce = false;
     };
 
     explicit ScriptedTty(State& state) : s_(state) {}
@@ -55,6 +58,11 @@ public:
         s_.mode = mode;
         ++s_.modeChanges;
         return true;
+    }
+    bool switchMode(const termios& mode, std::string& waiting) override {
+        s_.switchedAtOnce = true;
+        waiting += std::exchange(s_.waitingAtSwitch, "");
+        return setMode(mode);
     }
     std::optional<std::size_t> read(std::span<std::uint8_t> buffer) override {
         if (s_.closed && s_.available.empty()) return std::nullopt;
@@ -134,6 +142,65 @@ TEST_F(TerminalHostTest, KeysTypedBeforeTheAnswersAreKept) {
     auto host = start();
     EXPECT_EQ(host->readKey(), (KeyCode{'a', 0x1E}));
     EXPECT_EQ(host->readKey(), (KeyCode{'b', 0x30}));
+}
+
+// Keys typed before the switch to raw mode, taken by the terminal's line discipline under the
+// mode as found, are the keys a raw terminal would have sent for them.
+TEST(TypedBeforeRawMode, AreTheKeysTheyWere) {
+    struct Case {
+        const char* what;
+        tcflag_t iflag;
+        tcflag_t lflag;
+        std::string waiting;  // as the line discipline left it
+        std::string typed;    // the bytes of the same keys in raw mode
+    };
+    const Case cases[] = {
+        {"Enter made a line feed", ICRNL, ICANON | ECHO, "1\n-3\n2\n", "1\r-3\r2\r"},
+        {"no translation: Ctrl-J", 0, ICANON | ECHO, "1\n", "1\n"},
+        {"both ways", ICRNL | INLCR, ICANON, "\r\n", "\n\r"},
+        {"end of file kept as zero", ICRNL, ICANON, std::string("4\0\n", 3), "4\x04\r"},
+        {"a zero outside canonical mode", ICRNL, 0, std::string("\0", 1), std::string("\0", 1)},
+        {"a key's sequence", ICRNL, ICANON, "\x1b[D\x1b[1;5C", "\x1b[D\x1b[1;5C"},
+    };
+    const auto keysOf = [](const ScriptedTty::State& tty, bool before, const std::string& bytes) {
+        ScriptedTty::State t = tty;
+        if (before) {
+            t.waitingAtSwitch = bytes;
+        } else {
+            t.chunks.push_back(bytes);
+        }
+        TerminalSetup setup;
+        setup.handleSignals = false;
+        TerminalHost host(std::make_unique<ScriptedTty>(t), setup);
+        std::vector<KeyCode> keys;
+        try {
+            for (;;) keys.push_back(host.readKey());
+        } catch (const WaitedForever&) {
+        }
+        EXPECT_TRUE(t.switchedAtOnce) << "raw mode without waiting for output to drain";
+        return keys;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedTty::State tty;
+        tty.mode.c_iflag = c.iflag;
+        tty.mode.c_lflag = c.lflag;
+        tty.mode.c_cc[VEOF] = 4;
+        const std::vector<KeyCode> expected = keysOf(tty, false, c.typed);
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(keysOf(tty, true, c.waiting), expected);
+    }
+}
+
+TEST_F(TerminalHostTest, KeysTypedBeforeRawModeComeBeforeThoseTypedDuringTheQuestions) {
+    tty.waitingAtSwitch = "1\n";
+    tty.answer = "ab\x1b[3;1R\x1b[?62c";
+    auto host = start();
+    EXPECT_EQ(host->readKey(), (KeyCode{'1', 0x02}));
+    EXPECT_EQ(host->readKey(), (KeyCode{0x0D, 0x1C})) << "Enter";
+    EXPECT_EQ(host->readKey(), (KeyCode{'a', 0x1E}));
+    EXPECT_EQ(host->readKey(), (KeyCode{'b', 0x30}));
+    EXPECT_EQ(host->startState().video.cursorRow, 2) << "the answer still read";
 }
 
 TEST_F(TerminalHostTest, ATerminalThatNeverAnswersStartsAtTheBottomRow) {

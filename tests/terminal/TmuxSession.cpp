@@ -145,6 +145,16 @@ void TmuxSession::keys(const std::vector<std::string>& names) {
 
 void TmuxSession::type(const std::string& text) { tmux("send-keys -t 0 -l -- " + quote(text)); }
 
+void TmuxSession::bytes(const std::string& raw) {
+    std::string args;
+    char hex[4];
+    for (const char c : raw) {
+        std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(c));
+        args += std::string(" ") + hex;
+    }
+    tmux("send-keys -t 0 -H" + args);
+}
+
 void TmuxSession::paste(const std::string& text) {
     tmux("set-buffer -b rootfind -- " + quote(text));
     tmux("paste-buffer -p -d -b rootfind -t 0");

@@ -24,9 +24,6 @@ std::string hex(Uint128 v) {
 }
 std::string hex(Int128 v) { return hex(Uint128{v}); }
 
-std::pair<std::uint64_t, std::uint64_t> halves(Uint128 v) { return {v.highBits(), v.lowBits()}; }
-std::pair<std::uint64_t, std::uint64_t> halves(Int128 v) { return {v.highBits(), v.lowBits()}; }
-
 Uint128 bits(std::uint64_t high, std::uint64_t low) { return Uint128::fromBits(high, low); }
 Int128 signedBits(std::uint64_t high, std::uint64_t low) { return Int128::fromBits(high, low); }
 
@@ -105,6 +102,9 @@ TEST(Int128, ConstantExpressions) {
 #if defined(__SIZEOF_INT128__)
 __extension__ using BuiltinUnsigned = unsigned __int128;
 __extension__ using BuiltinSigned = __int128;
+
+std::pair<std::uint64_t, std::uint64_t> halves(Uint128 v) { return {v.highBits(), v.lowBits()}; }
+std::pair<std::uint64_t, std::uint64_t> halves(Int128 v) { return {v.highBits(), v.lowBits()}; }
 
 Uint128 portable(BuiltinUnsigned v) { return bits(static_cast<std::uint64_t>(v >> 64), static_cast<std::uint64_t>(v)); }
 Int128 portable(BuiltinSigned v) { return Int128{portable(static_cast<BuiltinUnsigned>(v))}; }

@@ -170,7 +170,9 @@ TEST(TestFloatFolder, AMissingFolderSkipsNamingItAndFailsWhereTheVectorsAreRequi
     for (const Case& c : cases) {
         const FolderVerdict verdict = folderVerdict(c.folder, c.required);
         EXPECT_EQ(verdict.action, c.action) << c.folder << (c.required ? " required" : "");
-        if (c.action != FolderVerdict::Run) EXPECT_NE(verdict.message.find(absent.string()), std::string::npos) << verdict.message;
+        if (c.action != FolderVerdict::Run) {
+            EXPECT_NE(verdict.message.find(absent.string()), std::string::npos) << verdict.message;
+        }
     }
 }
 
@@ -213,7 +215,11 @@ TEST_P(TestFloat, EveryLineGivesItsResultAndFlags) {
         const Extended operand = squareRoot ? parseExtended(a) : Extended{};
         const bool negativeSquareRoot = squareRoot && operand.sign() && !operand.isZero() && !operand.isNaN();
         const std::uint16_t error = expectedError(expected, GetParam().word, negativeSquareRoot);
-        const std::string expectedResult = error != 0 ? "RunError " + std::to_string(error) : z;
+        std::string expectedResult = z;
+        if (error != 0) {
+            expectedResult = "RunError ";
+            expectedResult += std::to_string(error);
+        }
         if (result != expectedResult || raised != expected) {
             if (++failures <= 10) {
                 ADD_FAILURE() << "line " << lines << ": " << line << " gave " << result << " flags " << test::hexFlags(raised)

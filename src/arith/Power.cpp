@@ -2,7 +2,7 @@
 
 #include "arith/soft/Soft.h"
 #include "arith/soft/detail/Core.h"
-#include "lifetime/RunError.h"
+#include "errors/RunError.h"
 
 namespace rootfind::arith {
 

@@ -17,7 +17,7 @@
 
 #include "Support.h"
 #include "arith/Unit.h"
-#include "lifetime/RunError.h"
+#include "errors/RunError.h"
 
 #if !defined(ROOTFIND_DIFFERENTIAL_CASES)
 #define ROOTFIND_DIFFERENTIAL_CASES 20000

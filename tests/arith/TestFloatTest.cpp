@@ -23,7 +23,7 @@
 
 #include "Support.h"
 #include "arith/Unit.h"
-#include "lifetime/RunError.h"
+#include "errors/RunError.h"
 
 namespace rootfind::arith {
 namespace {

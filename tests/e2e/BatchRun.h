@@ -11,7 +11,7 @@
 
 #include "arith/Unit.h"
 #include "input/NumberScan.h"
-#include "lifetime/RunError.h"
+#include "errors/RunError.h"
 #include "lifetime/StartUp.h"
 #include "platform/HeadlessHost.h"
 #include "platform/Pc.h"

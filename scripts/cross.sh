@@ -3,8 +3,8 @@
 #   arm64  64-bit ARM, software arithmetic only, under qemu's user mode
 #   s390x  IBM Z, big-endian, software arithmetic only, under qemu's user mode
 #   i686   32-bit x86, both arithmetic backends, on this x86-64 host itself
-# The committed transcript of the software arithmetic is one of the tests: it must come out
-# byte for byte on every one of them. scripts/deps.sh ARCH installs what the build needs.
+# The committed transcript of batch runs (tests/e2e/transcripts) is one of the tests: it must
+# come out byte for byte on every one of them. scripts/deps.sh ARCH installs what the build needs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 arch=${1:?usage: cross.sh arm64|s390x|i686}

@@ -295,7 +295,10 @@ void Renderer::eraseBelowWhereCheaper(const Display& page) {
     if (!canErase(erased)) return;
     if (!options_.backgroundErase) erased.style.background = kDefault;
     // One erase and a redraw over it pays only where several rows change at once.
-    if (std::count(changed_.begin(), changed_.begin() + view_.rows, true) < kEraseBelowMinRows) return;
+    if (std::count(changed_.begin(), changed_.begin() + static_cast<std::ptrdiff_t>(view_.rows), true) <
+        kEraseBelowMinRows) {
+        return;
+    }
 
     std::vector<unsigned> keep(view_.rows);
     std::vector<unsigned> over(view_.rows);
@@ -324,7 +327,7 @@ void Renderer::eraseBelowWhereCheaper(const Display& page) {
     moveTo(bestRow, 0);
     setStyle(erased.style);
     out_ += "\x1b[J";
-    std::fill(changed_.begin() + bestRow, changed_.end(), true);
+    std::fill(changed_.begin() + static_cast<std::ptrdiff_t>(bestRow), changed_.end(), true);
     std::fill(shadow_.begin() + static_cast<std::ptrdiff_t>(std::size_t{bestRow} * gridColumns_),
               shadow_.end(), erased);
 }

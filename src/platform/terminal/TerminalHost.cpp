@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <utility>
 
-#include "platform/PcKeys.h"
 #include "platform/terminal/Signals.h"
 
 namespace rootfind::platform::terminal {

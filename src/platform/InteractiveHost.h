@@ -48,7 +48,6 @@ protected:
     void typeBreak(unsigned count = 1) { breaks_ += count; }
     // How many more keys the queue takes before it is full.
     std::size_t keyRoom() const { return keys_.size() < kKeyBufferSize ? kKeyBufferSize - keys_.size() : 0; }
-    std::size_t keysQueued() const { return keys_.size(); }
 
     // Shows the last frame through showPage: before every wait, and after a redraw.
     void sendFrame() { showPage(framePending_ ? &frame_ : nullptr); }

@@ -5,7 +5,7 @@ JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN = $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 PREFIX   ?= /usr/local
 
-.PHONY: all deps configure build run test bench fuzz long sanitize arm install package clean
+.PHONY: all deps configure build run test bench fuzz long sanitize arm web web-test-unit web-test web-serve install package clean
 
 all: build
 
@@ -45,6 +45,24 @@ arm:
 	cmake --build build-arm -j $(JOBS)
 	ctest --test-dir build-arm --output-on-failure --timeout 600 -j $(JOBS)
 
+# The browser build: WebAssembly through emscripten (software arithmetic only) in build-web/,
+# its unit tests under Node, the page tested in headless Chromium.
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+web:
+	@scripts/deps.sh web
+	$(WEB_ENV) cmake -S . -B build-web $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-emscripten.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DROOTFIND_X87=OFF $(CMAKE_ARGS)
+	$(WEB_ENV) cmake --build build-web -j $(JOBS)
+
+web-test-unit: web
+	ctest --test-dir build-web --output-on-failure -j $(JOBS)
+
+web-test: web-test-unit
+	python3 tests/web/run.py build-web
+
+web-serve: web
+	python3 tests/web/serve.py build-web/page
+
 bench: deps
 	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DROOTFIND_BENCHMARKS=ON -DROOTFIND_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
@@ -63,4 +81,4 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) build-long build-asan build-bench build-fuzz build-arm
+	rm -rf $(BUILD) build-long build-asan build-bench build-fuzz build-arm build-web

@@ -20,6 +20,13 @@ if [ "${1:-}" = arm ]; then
   for p in "${arm_libraries[@]}"; do packages+=("$p:arm64"); done
 fi
 
+# `deps.sh web` adds the browser build and its tests: emscripten (its sources of GoogleTest come
+# from googletest), the PC font from console-setup-linux, and Chromium driven by Selenium.
+if [ "${1:-}" = web ]; then
+  packages+=(emscripten googletest console-setup-linux chromium chromium-driver python3-selenium)
+  command -v node >/dev/null 2>&1 || packages+=(nodejs)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

@@ -48,6 +48,8 @@ arm:
 # The browser build: WebAssembly through emscripten (software arithmetic only) in build-web/,
 # its unit tests under Node, the page tested in headless Chromium.
 WEB_ENV = NODE_PATH=/usr/share/nodejs
+# Debian's own Python, which has Debian's Selenium (not a python3 of another install first on PATH).
+WEB_PYTHON ?= /usr/bin/python3
 web:
 	@scripts/deps.sh web
 	$(WEB_ENV) cmake -S . -B build-web $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-emscripten.cmake \
@@ -58,10 +60,10 @@ web-test-unit: web
 	ctest --test-dir build-web --output-on-failure -j $(JOBS)
 
 web-test: web-test-unit
-	python3 tests/web/run.py build-web
+	$(WEB_PYTHON) tests/web/run.py build-web
 
 web-serve: web
-	python3 tests/web/serve.py build-web/page
+	$(WEB_PYTHON) tests/web/serve.py build-web/page
 
 bench: deps
 	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DROOTFIND_BENCHMARKS=ON -DROOTFIND_TESTS=OFF

@@ -104,7 +104,7 @@ export class Screen {
     const now = performance.now();
     const drawn = this.draw(now);
     if (drawn > 0) {
-      this.framesDrawn++;
+      if (this.framesDrawn++ === 0) performance.mark('rootfind-first-paint');
       if (this.onFrame) this.onFrame(time, drawn);
     }
     if (this.blinks()) this.requestFrame();

@@ -54,8 +54,9 @@ export function pcKeyOf(event) {
   if (named) return named[altGraph ? 0 : modifierIndex(event)];
   if ([...event.key].length !== 1) return undefined;
   if (altGraph || (!event.ctrlKey && !event.altKey)) return typedCode(event.key, event.code);
-  // Ctrl and Alt work on the key, as the firmware does on its scan code.
-  let us = kPhysical[event.code];
+  // Ctrl and Alt work on the key, as the firmware does on its scan code; a letter is the
+  // letter the layout puts there, as a keyboard driver's tables make it on the PC.
+  let us = /^[A-Za-z]$/.test(event.key) ? event.key.toLowerCase() : kPhysical[event.code];
   if (us === undefined && /^[ -~]$/.test(event.key)) us = event.key.toLowerCase();
   const row = us === undefined ? undefined : kCharacterKeys[us];
   return row === undefined ? -1 : row[modifierIndex(event)];

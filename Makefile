@@ -5,7 +5,7 @@ JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN = $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 PREFIX   ?= /usr/local
 
-.PHONY: all deps configure build run test bench fuzz long sanitize arm web web-test-unit web-test web-serve install package clean
+.PHONY: all deps configure build run test bench fuzz long sanitize arm web web-test-unit web-test web-serve web-figures install package clean
 
 all: build
 
@@ -64,6 +64,10 @@ web-test: web-test-unit
 
 web-serve: web
 	$(WEB_PYTHON) tests/web/serve.py build-web/page
+
+# Bytes downloaded, first paint beside an empty page, key to paint, in one browser run.
+web-figures: web
+	$(WEB_PYTHON) tests/web/figures.py build-web
 
 bench: deps
 	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DROOTFIND_BENCHMARKS=ON -DROOTFIND_TESTS=OFF

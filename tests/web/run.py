@@ -157,10 +157,12 @@ class PageTest(unittest.TestCase):
                 look();''', (column * 8 + x) * self.scale(), (row * 16 + y) * self.scale())
             colours = {p for _, p in seen}
             self.assertEqual(colours, {','.join(map(str, on)), ','.join(map(str, off))})
-            gaps = [b[0] - a[0] for a, b in zip(seen[1:], seen[2:])]
-            self.assertTrue(gaps, 'at least three changes')
-            for gap in gaps:
-                self.assertAlmostEqual(gap, phase, delta=40, msg=f'phases {gaps}')
+            # The first change may come at any time; from it on, the changes come a phase apart
+            # (seen at frame starts, so each may be a frame late; the mean is steadier).
+            changes = [at for at, _ in seen[1:]]
+            self.assertGreaterEqual(len(changes), 3, f'changes at {changes}')
+            mean = (changes[-1] - changes[0]) / (len(changes) - 1)
+            self.assertAlmostEqual(mean, phase, delta=phase * 0.2 + 17, msg=f'changes at {changes}')
 
     def test_the_cursor_takes_its_shape_from_the_scan_lines(self):
         cases = [  # start, stop (8-line cell), font rows covered

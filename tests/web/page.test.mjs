@@ -60,6 +60,7 @@ test('keys give the codes of the PC keyboard firmware', () => {
     assert.equal(pcKeyOf(event(code, name, mods)), expected, `${why} (${code} ${name} ${mods})`);
   }
   assert.equal(pcKeyOf(event('KeyA', 'a', '', { isComposing: true })), undefined, 'an input method composing');
+  assert.equal(pcKeyOf(event('KeyC', 'c', '', { metaKey: true })), undefined, 'the system key with a letter');
   assert.ok(isPaste(event('KeyV', 'v', 'C')));
 });
 

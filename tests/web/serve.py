@@ -52,7 +52,11 @@ def main():
     port = int(sys.argv[2]) if len(sys.argv) > 2 else 8437
     if not os.path.isfile(os.path.join(root, 'index.html')):
         sys.exit(f'serve.py: no index.html in {root}: run make web first')
-    httpd = http.server.ThreadingHTTPServer(('127.0.0.1', port), functools.partial(Handler, directory=root))
+    handler = functools.partial(Handler, directory=root)
+    try:
+        httpd = http.server.ThreadingHTTPServer(('127.0.0.1', port), handler)
+    except OSError:  # the port is taken: any free one
+        httpd = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
     print(f'rootfind: open http://127.0.0.1:{httpd.server_address[1]}/ (Ctrl-C stops the server)', flush=True)
     try:
         httpd.serve_forever()

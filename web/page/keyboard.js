@@ -46,7 +46,7 @@ function typedCode(character, physical) {
 // that gives nothing in this state (kept from the browser all the same); undefined for what
 // is no PC key (modifiers alone, keys the page leaves to the browser).
 export function pcKeyOf(event) {
-  if (event.isComposing) return undefined;
+  if (event.isComposing || event.metaKey) return undefined;  // the system's own shortcuts
   if (event.ctrlKey && (event.code === 'Pause' || event.key === 'Pause' || event.key === 'Cancel')) return kCtrlBreak;
   if (isPaste(event)) return undefined;
   const altGraph = event.getModifierState ? event.getModifierState('AltGraph') : false;

@@ -22,7 +22,7 @@ def chromium_binary():
     raise RuntimeError('no Chromium: make web-test installs it (scripts/deps.sh web)')
 
 
-def start_browser(width=1400, height=1000):
+def start_browser(width=1400, height=1200):
     """A fresh headless Chromium with an empty profile; returns (driver, profile folder)."""
     profile = tempfile.mkdtemp(prefix='rootfind-chromium-')
     options = webdriver.ChromeOptions()

@@ -50,7 +50,7 @@ class PageTest(unittest.TestCase):
         cls.scratch.cleanup()
 
     def setUp(self):
-        self.driver.set_window_size(1400, 1000)
+        self.driver.set_window_size(1400, 1200)  # room for scale 2 with the lines below
         self.driver.get(self.server.url + '/index-standin.html')
         self.wait_for('globalThis.rootfindTest && rootfindPage.screen.framesDrawn > 0')
         self.canvas = self.driver.find_element(By.ID, 'screen')
@@ -102,7 +102,9 @@ class PageTest(unittest.TestCase):
     # --- the screen ------------------------------------------------------------------------
 
     def test_cells_show_the_pc_colours_exactly(self):
+        self.assertEqual(self.scale(), 2, 'the pixel checks read squares of 2 x 2 device pixels')
         shot = self.screenshot('colours')
+        self.assertEqual(shot[:2], (1280, 800))
         block = self.cell_pixels(shot, 2, 0)
         blank = self.cell_pixels(shot, 2, 1)
         self.assertEqual({p for line in block for p in line}, {BLUE}, 'a full block in 21h is all blue')

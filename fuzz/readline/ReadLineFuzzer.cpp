@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "input/LineEntry.h"
+#include "input/LineReader.h"
 #include "lifetime/RunTime.h"
 #include "lifetime/Termination.h"
 #include "platform/HeadlessHost.h"

@@ -3,7 +3,7 @@
 #include "arith/detail/StoreSingle.h"
 #include "arith/soft/Soft.h"
 #include "arith/soft/detail/Core.h"
-#include "lifetime/RunError.h"
+#include "errors/RunError.h"
 
 #if defined(ROOTFIND_X87)
 #include "arith/x87/Instructions.h"

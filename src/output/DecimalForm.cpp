@@ -63,7 +63,7 @@ DecimalForm specialForm(arith::Single value) {
     std::string_view text = "1#NAN";
     if (value.fraction() == 0) {
         text = "1#INF";
-    } else if (value.bits == 0xFFC00000U) {
+    } else if (value == arith::kSingleIndefinite) {
         text = "1#IND";
     }
     text.copy(form.digits.data(), text.size());

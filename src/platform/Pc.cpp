@@ -26,7 +26,7 @@ void Pc::setMode(std::uint8_t mode, std::uint8_t columns, std::uint8_t rows) {
     display_.cells.assign(std::size_t{columns} * rows, Cell{});
     display_.cursorRow = 0;
     display_.cursorColumn = 0;
-    display_.cursorShape = mode == 7 ? CursorShape{11, 12} : CursorShape{6, 7};
+    display_.cursorShape = modeSetCursor(mode == 7);
 }
 
 void Pc::setCursorPosition(std::uint8_t row, std::uint8_t column) {

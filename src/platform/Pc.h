@@ -22,8 +22,6 @@ public:
     Host& host() { return host_; }
 
     // --- Firmware video ---------------------------------------------------------------
-    // 0Fh, 03h, 11h/30h, 12h/1Ah: the state found at start.
-    const VideoState& startVideo() const { return host_.startState().video; }
     // 00h: sets a text mode of columns x rows; clears the page and resets the cursor.
     void setMode(std::uint8_t mode, std::uint8_t columns, std::uint8_t rows);
     // The page in memory; callers write cells directly and keep the cursor record current.

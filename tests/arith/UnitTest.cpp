@@ -12,7 +12,7 @@
 #include "../common/Errors.h"
 #include "Support.h"
 #include "arith/Unit.h"
-#include "lifetime/RunError.h"
+#include "errors/RunError.h"
 
 namespace rootfind::arith {
 namespace {

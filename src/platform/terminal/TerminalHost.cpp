@@ -70,6 +70,8 @@ TerminalHost::TerminalHost(std::unique_ptr<Tty> tty, TerminalSetup setup)
     }
     start_.breakChecking = breakChecking_;
     if (setup_.handleSignals) signals::install();
+    // From here on an ending signal puts the mode back; the modes follow once they are on.
+    if (setup_.handleSignals && haveMode_) signals::setRestore(tty_->descriptor(), found_, raw_, {}, {}, {});
     decoder_.feed(std::span(reinterpret_cast<const std::uint8_t*>(typedBefore.data()), typedBefore.size()));
     askStartQuestions();
     if (setup_.handleSignals) {
@@ -133,19 +135,29 @@ void TerminalHost::askStartQuestions() {
         modesOn_ += "\x1b[>4;1m";
         modesOff_ += "\x1b[>4m";
     }
+    // The kitty flags are a stack: pushed once for each pop, never again on their own.
+    modesAgain_ = a.kittyFlags ? std::string("\x1b[?2004h") : modesOn_;
+    updateRestoreRecord();
     send(modesOn_);
     decoder_.feed(std::span(reinterpret_cast<const std::uint8_t*>(typed.data()), typed.size()));
 }
 
+// The last page and the restore go out within a bounded time, whether or not the terminal
+// reads. Signals wait meanwhile, so that the terminal is given back once; one that came takes
+// its action once the handlers are gone.
 void TerminalHost::finish() {
     if (finished_) return;
     finished_ = true;
     if (gActive == this) gActive = nullptr;
     if (framePending_) renderer_.update(frame_);
-    (void)tty_->write(renderer_.takeOutput() + modesOff_ + renderer_.restoreSequence());
-    renderer_.restored();
-    if (haveMode_) tty_->setMode(found_);
-    if (setup_.handleSignals) signals::uninstall();
+    {
+        const signals::Hold hold;
+        (void)tty_->writeWithin(renderer_.takeOutput() + modesOff_ + renderer_.restoreSequence(),
+                                signals::kRestoreLimit);
+        renderer_.restored();
+        if (haveMode_) tty_->setMode(found_);
+        if (setup_.handleSignals) signals::uninstall();
+    }
     streams_.finish();
 }
 
@@ -169,8 +181,10 @@ void TerminalHost::flush() {
     // pipe sees the prompt the user answers.
     (void)streams_.flush();
     if (framePending_) renderer_.update(frame_);
-    send(renderer_.takeOutput());
+    const std::string bytes = renderer_.takeOutput();
+    // The record first: a signal while the bytes go out undoes what they set.
     updateRestoreRecord();
+    send(bytes);
 }
 
 void TerminalHost::send(const std::string& bytes) {
@@ -179,8 +193,8 @@ void TerminalHost::send(const std::string& bytes) {
 
 void TerminalHost::updateRestoreRecord() {
     if (!setup_.handleSignals || !haveMode_ || finished_) return;
-    signals::setRestore(tty_->descriptor(), found_, raw_, modesOff_ + renderer_.restoreSequence(),
-                        modesOn_);
+    signals::setRestore(tty_->descriptor(), found_, inFoundMode_ ? found_ : raw_,
+                        modesOff_ + renderer_.restoreSequence(), modesOn_, modesAgain_);
 }
 
 // --- Keys ----------------------------------------------------------------------------------
@@ -256,6 +270,8 @@ std::optional<DeviceFault> TerminalHost::writeStandardOutput(std::span<const std
 void TerminalHost::setBreakChecking(bool on) {
     breakChecking_ = on;
     if (haveMode_) tty_->setMode(on ? found_ : raw_);
+    inFoundMode_ = on;
+    updateRestoreRecord();
 }
 
 void TerminalHost::pause(std::chrono::milliseconds duration) {
@@ -279,8 +295,11 @@ void TerminalHost::pause(std::chrono::milliseconds duration) {
 void TerminalHost::terminalGone() {
     finished_ = true;
     if (gActive == this) gActive = nullptr;
-    if (haveMode_) tty_->setMode(found_);
-    if (setup_.handleSignals) signals::uninstall();
+    {
+        const signals::Hold hold;
+        if (haveMode_) tty_->setMode(found_);
+        if (setup_.handleSignals) signals::uninstall();
+    }
     streams_.finish();
     if (setup_.onTerminalGone) setup_.onTerminalGone();
     ::signal(SIGHUP, SIG_DFL);

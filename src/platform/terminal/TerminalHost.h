@@ -87,8 +87,10 @@ private:
     termios raw_{};
     bool haveMode_ = false;
     bool breakChecking_ = false;
+    bool inFoundMode_ = false;  // the mode as found set again (break checking on); raw otherwise
     std::string modesOn_;
     std::string modesOff_;
+    std::string modesAgain_;  // what a continue without a stop before it sets again
 
     Renderer renderer_;
     KeyDecoder decoder_;

@@ -1,16 +1,17 @@
-#include "input/LineEntry.h"
+#include "input/LineReader.h"
 
 #include <optional>
 
-#include "lifetime/DeviceErrors.h"
+#include "errors/DeviceErrors.h"
 #include "lifetime/Termination.h"
+#include "screen/ControlCodes.h"
 
 namespace rootfind::input {
 
 namespace {
 
-constexpr std::uint8_t kEntryPrefix = 0xFF;  // line-entry output: the next code is an action
-constexpr std::uint8_t kCursorLeft = 29;
+using screen::kCursorLeft;
+using screen::kEntryPrefix;
 
 // Shows the LineBuffer from the cell where the entry began, through putChar in line-entry
 // output, so that it wraps and scrolls like any text.
@@ -175,7 +176,7 @@ private:
 
 }  // namespace
 
-void beep(platform::Pc& pc) { pc.directConsoleOutput(0x07); }
+void beep(platform::Pc& pc) { pc.directConsoleOutput(screen::kBell); }
 
 LineBuffer LineReader::readLine() {
     const bool fromInput = rt_.errors.inputRedirected;
@@ -216,7 +217,7 @@ LineBuffer LineReader::readLine() {
 // which does nothing.
 std::optional<std::uint8_t> LineReader::readInputByte() {
     const platform::ReadResult read = rt_.pc.readStandardInput();
-    if (read.status == platform::ReadResult::Status::Fault) raiseError(lifetime::deviceErrorCode(read.fault));
+    if (read.status == platform::ReadResult::Status::Fault) raiseError(error::deviceErrorCode(read.fault));
     if (read.status == platform::ReadResult::Status::End) return std::nullopt;
     std::uint8_t byte = read.byte;
     if (byte == '\n' && !afterCarriageReturn_) byte = '\r';

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "input/LineEntry.h"
+#include "input/LineReader.h"
 #include "InputFixture.h"
 #include "LineText.h"
+#include "../common/Errors.h"
 
 namespace rootfind::input {
 namespace {
@@ -21,14 +22,14 @@ using namespace testing;  // the key constants, textOf
 
 std::string blanks(std::size_t n) { return std::string(n, ' '); }
 
-struct LineEntryTest : ::testing::Test {
+struct LineReaderTest : ::testing::Test {
     InputFixture f;
     LineReader reader{f.rt};
 
     LineBuffer read() { return reader.readLine(); }
 };
 
-TEST_F(LineEntryTest, KeysAndWhatTheLineAndTheRowShow) {
+TEST_F(LineReaderTest, KeysAndWhatTheLineAndTheRowShow) {
     struct Case {
         const char* context;
         std::function<void(platform::HeadlessHost&)> type;
@@ -67,7 +68,7 @@ TEST_F(LineEntryTest, KeysAndWhatTheLineAndTheRowShow) {
     }
 }
 
-TEST_F(LineEntryTest, FullLineRefusesTheNextCharacterWithOneBeepAndBackspaceStillWorks) {
+TEST_F(LineReaderTest, FullLineRefusesTheNextCharacterWithOneBeepAndBackspaceStillWorks) {
     f.at(1, 1);
     f.host.typeText(std::string(255, 'x'));
     f.host.typingPause();
@@ -80,7 +81,7 @@ TEST_F(LineEntryTest, FullLineRefusesTheNextCharacterWithOneBeepAndBackspaceStil
     EXPECT_EQ(f.rowText(4), std::string(14, 'x') + blanks(66));
 }
 
-TEST_F(LineEntryTest, ABurstThatDoesNotFitIsRefusedWhole) {
+TEST_F(LineReaderTest, ABurstThatDoesNotFitIsRefusedWhole) {
     f.at(1, 1);
     f.host.typeText(std::string(250, 'x'));
     f.host.typingPause();
@@ -93,7 +94,7 @@ TEST_F(LineEntryTest, ABurstThatDoesNotFitIsRefusedWhole) {
 
 // Characters that arrive together are inserted 16 at a time, one redraw each, writing little
 // more than the cells they fill.
-TEST_F(LineEntryTest, TypingAheadA255CharacterLineCostsSixteenGroups) {
+TEST_F(LineReaderTest, TypingAheadA255CharacterLineCostsSixteenGroups) {
     f.at(3, 1);
     std::string burst;
     for (int i = 0; i < 255; ++i) burst.push_back(static_cast<char>('a' + i % 26));
@@ -108,7 +109,7 @@ TEST_F(LineEntryTest, TypingAheadA255CharacterLineCostsSixteenGroups) {
     EXPECT_EQ(f.rowTrimmed(6), burst.substr(240));
 }
 
-TEST_F(LineEntryTest, APromptEndingInColumn80StartsTheTextOnTheNextRow) {
+TEST_F(LineReaderTest, APromptEndingInColumn80StartsTheTextOnTheNextRow) {
     f.at(5, 81);
     f.host.typeText("7");
     f.host.typeKey(kEnter);
@@ -117,7 +118,7 @@ TEST_F(LineEntryTest, APromptEndingInColumn80StartsTheTextOnTheNextRow) {
     EXPECT_EQ(f.cursor(), std::make_pair(6U, 2U));
 }
 
-TEST_F(LineEntryTest, FillingColumn80OfRow24ScrollsAtOnce) {
+TEST_F(LineReaderTest, FillingColumn80OfRow24ScrollsAtOnce) {
     f.at(24, 75);
     f.host.typeText("abcdef");
     f.host.typeKey(kEnter);
@@ -127,7 +128,7 @@ TEST_F(LineEntryTest, FillingColumn80OfRow24ScrollsAtOnce) {
     EXPECT_EQ(f.cursor(), std::make_pair(24U, 1U));
 }
 
-TEST_F(LineEntryTest, AnEntryBegunOnRow25ContinuesOnRow24AndStepsBackToRow23) {
+TEST_F(LineReaderTest, AnEntryBegunOnRow25ContinuesOnRow24AndStepsBackToRow23) {
     f.at(25, 75);
     f.host.typeText("abcdef");
     f.host.typingPause();
@@ -139,7 +140,7 @@ TEST_F(LineEntryTest, AnEntryBegunOnRow25ContinuesOnRow24AndStepsBackToRow23) {
     EXPECT_EQ(f.cursor(), std::make_pair(23U, 80U));
 }
 
-TEST_F(LineEntryTest, EnterInsideAWrappedTextLeavesTheOutputAtTheCaret) {
+TEST_F(LineReaderTest, EnterInsideAWrappedTextLeavesTheOutputAtTheCaret) {
     f.at(1, 1);
     f.host.typeText(std::string(100, 'q'));
     f.host.typingPause();
@@ -158,7 +159,7 @@ std::string alphabet(std::size_t n) {
     return text;
 }
 
-TEST_F(LineEntryTest, DeletingAndInsertingAcrossAWrapRedrawTheTail) {
+TEST_F(LineReaderTest, DeletingAndInsertingAcrossAWrapRedrawTheTail) {
     const std::string text = alphabet(100);
     f.at(1, 1);
     f.host.typeText(text);
@@ -169,7 +170,7 @@ TEST_F(LineEntryTest, DeletingAndInsertingAcrossAWrapRedrawTheTail) {
     EXPECT_EQ(f.rowTrimmed(2), text.substr(79));
 }
 
-TEST_F(LineEntryTest, EscBlanksEveryCellOfAWrappedText) {
+TEST_F(LineReaderTest, EscBlanksEveryCellOfAWrappedText) {
     f.at(1, 41);
     f.host.typeText(alphabet(100));
     f.host.typingPause();
@@ -181,7 +182,7 @@ TEST_F(LineEntryTest, EscBlanksEveryCellOfAWrappedText) {
     EXPECT_EQ(f.rowTrimmed(2), "");
 }
 
-TEST_F(LineEntryTest, CtrlTSwitchesTheKeyLineAndItStaysSwitched) {
+TEST_F(LineReaderTest, CtrlTSwitchesTheKeyLineAndItStaysSwitched) {
     f.host.typeKeys({kCtrlT, kEnter});
     read();
     EXPECT_TRUE(f.rt.console.keyLineShown());
@@ -190,7 +191,7 @@ TEST_F(LineEntryTest, CtrlTSwitchesTheKeyLineAndItStaysSwitched) {
     EXPECT_FALSE(f.rt.console.keyLineShown());
 }
 
-TEST_F(LineEntryTest, CtrlCAndCtrlBreakStopTheProgram) {
+TEST_F(LineReaderTest, CtrlCAndCtrlBreakStopTheProgram) {
     for (platform::KeyCode key : {kCtrlC, kCtrlBreak}) {
         InputFixture fx;
         LineReader lr(fx.rt);
@@ -219,7 +220,7 @@ public:
     std::vector<platform::CursorShape> shapes;
 };
 
-TEST(LineEntryCursor, OverwriteAndInsertShapesWhileWaiting) {
+TEST(LineReaderCursor, OverwriteAndInsertShapesWhileWaiting) {
     ShapeRecordingHost host;
     platform::Pc pc(host);
     host.pc = &pc;
@@ -238,7 +239,7 @@ TEST(LineEntryCursor, OverwriteAndInsertShapesWhileWaiting) {
 
 // --- Redirected standard input and output ----------------------------------------------
 
-TEST_F(LineEntryTest, RedirectedInputLinesEndWithCrLfOrAHostLineFeed) {
+TEST_F(LineReaderTest, RedirectedInputLinesEndWithCrLfOrAHostLineFeed) {
     f.redirect(true, false);
     f.host.feedStandardInput("12\r\n-3\n\nx\r\r\n");
     std::vector<std::string> lines;
@@ -247,11 +248,50 @@ TEST_F(LineEntryTest, RedirectedInputLinesEndWithCrLfOrAHostLineFeed) {
     EXPECT_EQ(f.host.inputLeft(), 1U);
 }
 
-TEST_F(LineEntryTest, RedirectedInputStoresZeroAsFEhAndDropsFEh) {
+TEST_F(LineReaderTest, RedirectedInputStoresZeroAsFEhAndDropsFEh) {
     f.redirect(true, false);
     f.host.feedStandardInput(std::string("a\0b\xfe" "c\r", 6));
     EXPECT_EQ(textOf(read()), "a\xfe" "bc");
     EXPECT_EQ(f.host.bells(), 1);
+}
+
+// A read of redirected input that fails abandons the line with the run-time error its fault
+// stands for, and leaves line-entry output.
+TEST_F(LineReaderTest, AFailedReadOfRedirectedInputRaisesTheErrorOfItsFault) {
+    using platform::DeviceError;
+    struct Case {
+        DeviceError fault;
+        bool onDisk;
+        std::uint16_t code;
+    };
+    const Case cases[] = {
+        {DeviceError::WriteProtected, true, error::kPermissionDenied},
+        {DeviceError::SharingViolation, true, error::kPermissionDenied},
+        {DeviceError::LockViolation, false, error::kPermissionDenied},
+        {DeviceError::UnknownUnit, false, error::kDeviceUnavailable},
+        {DeviceError::DriveNotReady, true, error::kDiskNotReady},
+        {DeviceError::DriveNotReady, false, error::kDeviceTimeout},
+        {DeviceError::UnknownMedia, true, error::kDiskMediaError},
+        {DeviceError::UnknownMedia, false, error::kDeviceIoError},
+        {DeviceError::OutOfPaper, false, error::kOutOfPaper},
+        {DeviceError::WriteFault, false, error::kDeviceFault},
+        {DeviceError::ReadFault, true, error::kDeviceIoError},
+        {DeviceError::GeneralFailure, false, error::kDeviceIoError},
+    };
+    for (const Case& c : cases) {
+        InputFixture fixture;
+        LineReader lineReader{fixture.rt};
+        fixture.redirect(true, false);
+        fixture.at(2, 1);
+        fixture.host.feedStandardInput("7\r");
+        EXPECT_EQ(textOf(lineReader.readLine()), "7");  // the first line reads normally
+        fixture.host.feedStandardInput("12");
+        fixture.host.failNextRead({c.fault, c.onDisk});
+        EXPECT_EQ(test::errorOf([&] { lineReader.readLine(); }), c.code)
+            << "fault " << static_cast<int>(c.fault) << (c.onDisk ? " on disk" : "");
+        EXPECT_FALSE(fixture.rt.console.lineEntryMode());
+        EXPECT_EQ(fixture.host.inputLeft(), 2U) << "the failed read took no byte";
+    }
 }
 
 // The lines an input gives, until its end raises error 62 at a read with nothing typed.
@@ -269,7 +309,7 @@ std::vector<std::string> linesUntilTheEnd(LineReader& reader) {
     return lines;
 }
 
-TEST_F(LineEntryTest, ALastLineWithoutItsLineEndIsALineAndOnlyNothingTypedIsPastTheEnd) {
+TEST_F(LineReaderTest, ALastLineWithoutItsLineEndIsALineAndOnlyNothingTypedIsPastTheEnd) {
     struct Case {
         std::string input;
         std::vector<std::string> lines;
@@ -299,7 +339,7 @@ TEST_F(LineEntryTest, ALastLineWithoutItsLineEndIsALineAndOnlyNothingTypedIsPast
 }
 
 // The missing line end acts as the line end would have: the same screen, the same cursor.
-TEST(LineEntryEnd, ALastLineWithoutItsLineEndEndsAsItsLineEndWould) {
+TEST(LineReaderEnd, ALastLineWithoutItsLineEndEndsAsItsLineEndWould) {
     const auto entered = [](const std::string& input) {
         InputFixture g;
         LineReader r{g.rt};
@@ -316,7 +356,7 @@ TEST(LineEntryEnd, ALastLineWithoutItsLineEndEndsAsItsLineEndWould) {
     }
 }
 
-TEST_F(LineEntryTest, TheEndOfRedirectedInputWithNothingTypedRaisesError62WithTheCaretAtTheEnd) {
+TEST_F(LineReaderTest, TheEndOfRedirectedInputWithNothingTypedRaisesError62WithTheCaretAtTheEnd) {
     f.redirect(true, false);
     f.at(2, 1);
     f.host.feedStandardInput("ab\x15");  // typed, then erased with Ctrl-U
@@ -331,7 +371,7 @@ TEST_F(LineEntryTest, TheEndOfRedirectedInputWithNothingTypedRaisesError62WithTh
     EXPECT_FALSE(f.rt.console.lineEntryMode());
 }
 
-TEST_F(LineEntryTest, OutputRedirectedEchoesOnTheScreenAndWritesTheLineAtEnter) {
+TEST_F(LineReaderTest, OutputRedirectedEchoesOnTheScreenAndWritesTheLineAtEnter) {
     f.redirect(false, true);
     f.at(3, 1);
     f.host.typeText("4.5");
@@ -341,7 +381,7 @@ TEST_F(LineEntryTest, OutputRedirectedEchoesOnTheScreenAndWritesTheLineAtEnter) 
     EXPECT_EQ(f.host.standardOutputText(), "4.5");
 }
 
-TEST_F(LineEntryTest, BothRedirectedShowNothingWhileEditing) {
+TEST_F(LineReaderTest, BothRedirectedShowNothingWhileEditing) {
     f.redirect(true, true);
     f.at(3, 1);
     f.host.feedStandardInput("4.5\r\n");

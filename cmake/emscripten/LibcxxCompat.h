@@ -91,12 +91,9 @@ constexpr To bit_cast(const From& from) noexcept {
 #endif
 
 #if !defined(__cpp_lib_three_way_comparison)
+// libc++ 13 has is_lt, is_lteq, is_gt and is_gteq, not these two.
 constexpr bool is_eq(partial_ordering order) noexcept { return order == 0; }
 constexpr bool is_neq(partial_ordering order) noexcept { return order != 0; }
-constexpr bool is_lt(partial_ordering order) noexcept { return order < 0; }
-constexpr bool is_lteq(partial_ordering order) noexcept { return order <= 0; }
-constexpr bool is_gt(partial_ordering order) noexcept { return order > 0; }
-constexpr bool is_gteq(partial_ordering order) noexcept { return order >= 0; }
 
 template <class Left, class Right>
 constexpr auto lexicographical_compare_three_way(Left first1, Left last1, Right first2, Right last2)

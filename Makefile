@@ -5,7 +5,7 @@ JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN = $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 PREFIX   ?= /usr/local
 
-.PHONY: all deps configure build run test bench fuzz long sanitize arm web web-test-unit web-test web-serve web-figures install package clean
+.PHONY: all deps configure build run test bench fuzz long sanitize arm windows windows-test windows-bench windows-package web web-test-unit web-test web-serve web-figures install package clean
 
 all: build
 
@@ -44,6 +44,33 @@ arm:
 	cmake -S . -B build-arm $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-aarch64.cmake -DCMAKE_BUILD_TYPE=Release
 	cmake --build build-arm -j $(JOBS)
 	ctest --test-dir build-arm --output-on-failure --timeout 600 -j $(JOBS)
+
+# The libraries and their tests built for 64-bit Windows with mingw-w64 (build-windows/); the
+# tests run under Wine, in a Wine prefix of that build tree's own.
+windows:
+	@scripts/deps.sh windows
+	cmake -S . -B build-windows $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake -DCMAKE_BUILD_TYPE=$(TYPE) $(CMAKE_ARGS)
+	cmake --build build-windows -j $(JOBS)
+
+windows-test: windows
+	ctest --test-dir build-windows --output-on-failure --timeout 600 -j $(JOBS)
+
+# Start-up of a one-pass batch run of rootfind.exe under Wine beside a trivial console program.
+windows-bench: windows
+	@bench/windows/startup.sh build-windows
+
+# The Windows release: rootfind.exe (its debugging sections stripped) with the README and the
+# licence in one zip; a file missing is an error, not a smaller zip.
+WINDOWS_ZIP = build-windows/rootfind-$(shell grep -m1 -oE 'rootfind VERSION [0-9.]+' CMakeLists.txt | cut -d' ' -f3)-windows-x86_64.zip
+windows-package: windows
+	@for f in build-windows/rootfind.exe README.md LICENSE; do \
+	  test -f $$f || { echo "windows-package: $$f is missing"; exit 1; }; done
+	rm -rf build-windows/package $(WINDOWS_ZIP)
+	mkdir -p build-windows/package
+	x86_64-w64-mingw32-strip -o build-windows/package/rootfind.exe build-windows/rootfind.exe
+	cp README.md LICENSE build-windows/package/
+	cd build-windows/package && zip -q -X ../$(notdir $(WINDOWS_ZIP)) rootfind.exe README.md LICENSE
+	@echo "windows-package: $(WINDOWS_ZIP)"
 
 # The browser build: WebAssembly through emscripten (software arithmetic only) in build-web/,
 # its unit tests under Node, the page tested in headless Chromium.
@@ -87,4 +114,4 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) build-long build-asan build-bench build-fuzz build-arm build-web
+	rm -rf $(BUILD) build-long build-asan build-bench build-fuzz build-arm build-windows build-web

@@ -25,5 +25,11 @@ function(addUnitTest name)
     # Under Node: the host's files as they are (transcripts, test vectors), the exit code kept.
     target_link_options(${name} PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${arg_LABELS}")
+  # Under Wine the tests are listed when ctest starts, not while building: a build then needs no
+  # Wine, and its first run (which makes Wine's prefix) is not raced by parallel link steps.
+  set(discovery_mode POST_BUILD)
+  if(CMAKE_CROSSCOMPILING AND WIN32)
+    set(discovery_mode PRE_TEST)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE ${discovery_mode} PROPERTIES LABELS "${arg_LABELS}")
 endfunction()

@@ -8,4 +8,13 @@ if(NOT EMSCRIPTEN)
 endif()
 target_compile_options(rootfind_options INTERFACE $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
 add_library(rootfind_hardening INTERFACE)
-target_link_options(rootfind_hardening INTERFACE -pie -Wl,-z,relro,-z,now -Wl,-z,noexecstack)
+if(WIN32)
+  # mingw-w64 keeps the stack protector's guard and the fortified calls in libssp, which the
+  # driver links only when told at link time. A PE image has no RELRO or stack note: its
+  # counterparts are a relocatable image at a random 64-bit base and a non-executable stack
+  # and heap (DEP).
+  target_link_options(rootfind_options INTERFACE -fstack-protector-strong)
+  target_link_options(rootfind_hardening INTERFACE -Wl,--dynamicbase,--high-entropy-va,--nxcompat)
+else()
+  target_link_options(rootfind_hardening INTERFACE -pie -Wl,-z,relro,-z,now -Wl,-z,noexecstack)
+endif()

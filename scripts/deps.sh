@@ -20,6 +20,13 @@ if [ "${1:-}" = arm ]; then
   for p in "${arm_libraries[@]}"; do packages+=("$p:arm64"); done
 fi
 
+# `deps.sh windows` adds the 64-bit Windows cross build and its test run: mingw-w64 with POSIX
+# threads, the GoogleTest sources to build with it, Wine (the 64-bit loader and the `wine`
+# command) and zip for the release.
+if [ "${1:-}" = windows ]; then
+  packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64 zip)
+fi
+
 # `deps.sh web` adds the browser build and its tests: emscripten (its sources of GoogleTest come
 # from googletest), the PC font from console-setup-linux, and Chromium driven by Selenium.
 if [ "${1:-}" = web ]; then

@@ -47,7 +47,7 @@ void Printer::printFormatted(std::string_view templateText) {
 
 void Printer::makeRoom(std::size_t length) {
     // The counted column of redirected output may run past the line width: signed arithmetic.
-    const long before = static_cast<long>(console_.outputColumn());
+    const auto before = static_cast<long>(console_.outputColumn());
     const long room = long{console_.geometry().screenColumns} - before;
     const bool fits = length < kLongItem && static_cast<long>(length) <= room;
     if (!fits && before > 0) console_.endLine();

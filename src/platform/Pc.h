@@ -54,7 +54,8 @@ public:
     // 33h.
     bool breakChecking() const { return host_.breakChecking(); }
     void setBreakChecking(bool on) { host_.setBreakChecking(on); }
-    // 0Ch alone, and 0Ch with 07h: flush, then wait for a key that gives a character.
+    // 0Ch alone, and 0Ch with 07h: flush, then wait for a key; its character code, 00h for
+    // an extended key.
     void flushKeyboard() { host_.flushKeys(); }
     std::uint8_t flushAndReadCharacter();
     // 30h, the environment block, the size of the memory block granted.

@@ -15,8 +15,8 @@
 #include <random>
 #include <string>
 
-#include "MpfrSupport.h"
 #include "Support.h"
+#include "UlpDistance.h"
 #include "arith/Unit.h"
 
 #if !defined(ROOTFIND_POWER_BASES)

@@ -140,6 +140,7 @@ void TerminalHost::askStartQuestions() {
     updateRestoreRecord();
     send(modesOn_);
     decoder_.feed(std::span(reinterpret_cast<const std::uint8_t*>(typed.data()), typed.size()));
+    lastInput_ = std::chrono::steady_clock::now();
 }
 
 // The last page and the restore go out within a bounded time, whether or not the terminal
@@ -206,8 +207,31 @@ void TerminalHost::readAvailable() {
         if (!n) terminalGone();
         if (*n == 0) return;
         decoder_.feed(std::span(buffer.data(), *n));
+        lastInput_ = std::chrono::steady_clock::now();
         if (*n < buffer.size()) return;
     }
+}
+
+// The decoder's timer: the escape wait while something is unfinished, the longer paste wait
+// inside a paste. It counts from the last read that found bytes, and runs out only when a
+// later look finds none: bytes that waited unread while the program was busy never make a
+// pause.
+std::optional<std::chrono::milliseconds> TerminalHost::keyTimer() const {
+    if (decoder_.inPaste()) return setup_.pasteWait;
+    if (decoder_.holding()) return setup_.escapeWait;
+    return std::nullopt;
+}
+
+std::optional<std::chrono::milliseconds> TerminalHost::keyTimerLeft() const {
+    const auto wait = keyTimer();
+    if (!wait) return std::nullopt;
+    const auto idle = std::chrono::steady_clock::now() - lastInput_;
+    if (idle >= *wait) return std::chrono::milliseconds(0);
+    return std::chrono::ceil<std::chrono::milliseconds>(*wait - idle);
+}
+
+void TerminalHost::expireIfIdle() {
+    if (const auto left = keyTimerLeft(); left && left->count() == 0) decoder_.expire();
 }
 
 void TerminalHost::await(std::optional<std::chrono::milliseconds> timeout) {
@@ -234,6 +258,7 @@ void TerminalHost::handleSignals() {
 
 bool TerminalHost::keyWaiting() {
     readAvailable();
+    expireIfIdle();
     handleSignals();
     return breaks_ > 0 || decoder_.hasKey();
 }
@@ -246,7 +271,7 @@ KeyCode TerminalHost::readKey() {
             return KeyCode{0, 0};  // Ctrl-Break
         }
         if (const auto key = decoder_.nextKey()) return *key;
-        await(decoder_.holding() ? std::optional(setup_.escapeWait) : std::nullopt);
+        await(keyTimerLeft());
     }
 }
 

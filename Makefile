@@ -4,8 +4,9 @@ TYPE     ?= RelWithDebInfo
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN = $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 PREFIX   ?= /usr/local
+ARCH     ?= arm64
 
-.PHONY: all deps configure build run test bench fuzz long sanitize arm windows windows-test windows-bench windows-package web web-test-unit web-test web-serve web-figures install package clean
+.PHONY: all deps configure build run test bench fuzz long sanitize cross arm tidy windows windows-test windows-bench windows-package web web-test-unit web-test web-serve web-figures install package package-check clean
 
 all: build
 
@@ -38,12 +39,20 @@ sanitize: deps
 	cmake --build build-asan -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
-# The whole suite built for 64-bit ARM (software arithmetic only) and run under qemu.
+# The whole suite built for another CPU in build-$(ARCH) and run there: ARCH=arm64 or s390x
+# (big-endian) under qemu's user mode, ARCH=i686 (32-bit x86, both arithmetic backends) on this
+# host. Not part of `make test`. Adding the target's libraries may upgrade host packages.
+cross:
+	@scripts/deps.sh $(ARCH)
+	@JOBS=$(JOBS) scripts/cross.sh $(ARCH)
+
 arm:
-	@scripts/deps.sh arm
-	cmake -S . -B build-arm $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-aarch64.cmake -DCMAKE_BUILD_TYPE=Release
-	cmake --build build-arm -j $(JOBS)
-	ctest --test-dir build-arm --output-on-failure --timeout 600 -j $(JOBS)
+	@$(MAKE) --no-print-directory cross ARCH=arm64
+
+# clang-tidy over src with the repository's .clang-tidy; any finding fails.
+tidy: configure
+	@scripts/deps.sh check
+	@JOBS=$(JOBS) scripts/tidy.sh $(BUILD)
 
 # The libraries and their tests built for 64-bit Windows with mingw-w64 (build-windows/); the
 # tests run under Wine, in a Wine prefix of that build tree's own.
@@ -108,10 +117,15 @@ fuzz: deps
 	@scripts/fuzz.sh build-fuzz $(FUZZ_RUNS)
 
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
+# The Debian packages (rootfind and rootfind-dbgsym) in $(BUILD); `make package-check` runs lintian on them.
 package: build
-	cd $(BUILD) && cpack -G DEB
+	@scripts/package.sh $(BUILD)
+
+package-check: package
+	@scripts/deps.sh check
+	lintian --fail-on error,warning $(wildcard $(BUILD)/rootfind_*.deb $(BUILD)/rootfind-dbgsym_*.ddeb)
 
 clean:
-	rm -rf $(BUILD) build-long build-asan build-bench build-fuzz build-arm build-windows build-web
+	rm -rf $(BUILD) build-long build-asan build-bench build-fuzz build-arm build-arm64 build-s390x build-i686 build-windows build-web

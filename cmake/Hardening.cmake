@@ -1,12 +1,19 @@
-# The usual hardening of a released binary: stack protector and fortified library calls for all
-# the code (through rootfind_options), and for the executable a position-independent image with
-# full RELRO and a non-executable stack (rootfind_hardening).
-# emscripten's C library has no stack-protector guard, and WebAssembly is loaded by no ELF
-# loader: the browser build keeps the fortified calls only.
-if(NOT EMSCRIPTEN)
-  target_compile_options(rootfind_options INTERFACE -fstack-protector-strong -fPIE)
+# The usual hardening of a released binary: stack protector, stack clash protection, fortified
+# library calls and, on x86, control-flow protection (CET) for all the code (through
+# rootfind_options), and for the executable a position-independent image with full RELRO and a
+# non-executable stack (rootfind_hardening).
+if(EMSCRIPTEN)
+  # emscripten's C library has no stack-protector guard, and WebAssembly has neither a native
+  # stack to clash with nor x86's control-flow protection: the browser build keeps the
+  # fortified calls only.
+  target_compile_options(rootfind_options INTERFACE $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
+else()
+  target_compile_options(rootfind_options INTERFACE -fstack-protector-strong -fstack-clash-protection -fPIE
+    $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86)$")
+    target_compile_options(rootfind_options INTERFACE -fcf-protection)
+  endif()
 endif()
-target_compile_options(rootfind_options INTERFACE $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
 add_library(rootfind_hardening INTERFACE)
 if(WIN32)
   # mingw-w64 keeps the stack protector's guard and the fortified calls in libssp, which the

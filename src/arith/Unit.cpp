@@ -49,6 +49,17 @@ constexpr std::uint32_t kNoWordLoaded = 0x10000;
 // holds, so that checks and loads are paid only on a change.
 thread_local std::uint32_t tUnitWord = kNoWordLoaded;
 thread_local std::uint32_t tHardwareWord = kNoWordLoaded;
+
+// On 32-bit x86 the compiler's own float and double arithmetic runs on this same coprocessor,
+// under the C++ run time's control word: the flags that arithmetic raises are not the unit's,
+// and the unit's word must not stay loaded for it. There each operation starts from clear flags
+// under the unit's word, keeps its flags in status_ and hands the run time's word back.
+#if defined(__i386__)
+constexpr bool kSharedCoprocessor = true;
+thread_local std::uint16_t tRunTimeWord = 0;
+#else
+constexpr bool kSharedCoprocessor = false;
+#endif
 #endif
 
 }  // namespace
@@ -77,7 +88,9 @@ void Unit::reset() {
 
 std::uint16_t Unit::status() const {
 #if defined(ROOTFIND_X87)
-    if (backend_ == Backend::Coprocessor) return static_cast<std::uint16_t>(status_ | (x87::statusWord() & kStatusFlags));
+    if (backend_ == Backend::Coprocessor && !kSharedCoprocessor) {
+        return static_cast<std::uint16_t>(status_ | (x87::statusWord() & kStatusFlags));
+    }
 #endif
     return status_;
 }
@@ -97,6 +110,11 @@ void Unit::finish(std::uint16_t raised) {
 
 void Unit::prepareCoprocessor() {
 #if defined(ROOTFIND_X87)
+#if defined(__i386__)
+    tRunTimeWord = x87::controlWord();
+    x87::clearExceptions();
+    x87::loadControlWord(static_cast<std::uint16_t>(controlWord_ | flag::kExceptions));
+#else
     if (tUnitWord == controlWord_) return;
     // The coprocessor's flags are sticky. A flag that this word unmasks must not be left standing,
     // or the next operation would seem to raise it: move the flags into status_ and clear them.
@@ -113,9 +131,14 @@ void Unit::prepareCoprocessor() {
         tHardwareWord = hardwareWord;
     }
 #endif
+#endif
 }
 
 void Unit::finishCoprocessor(std::uint16_t statusWord, std::uint16_t marker) {
+#if defined(ROOTFIND_X87) && defined(__i386__)
+    x87::loadControlWord(tRunTimeWord);
+    status_ = static_cast<std::uint16_t>(status_ | (statusWord & kStatusFlags));
+#endif
     // Under the word in force no unmasked flag was standing before the instruction, so an
     // unmasked flag now is this instruction's; masked ones may be older and stay sticky.
     const auto raised = static_cast<std::uint16_t>((statusWord & kStatusFlags) | marker);

@@ -3,12 +3,13 @@
 #include <bit>
 #include <cassert>
 
+#include "arith/Int128.h"
 #include "arith/PowersOfTen.h"
 
 namespace rootfind::output {
 namespace {
 
-__extension__ using Uint128 = unsigned __int128;
+using arith::Uint128;
 
 // 64-bit significand, round to nearest, affine infinities; the low byte (the exception masks)
 // is the caller's.

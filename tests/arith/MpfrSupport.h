@@ -39,7 +39,9 @@ inline Extended fromMpfr(const mpfr_t value) {
         mpz_mul_2exp(integer, integer, 1);
         --exponent;
     }
-    const std::uint64_t significand = mpz_get_ui(integer);
+    // Exported as one 64-bit word: mpz_get_ui gives an unsigned long, 32 bits on 32-bit targets.
+    std::uint64_t significand = 0;
+    mpz_export(&significand, nullptr, -1, sizeof significand, 0, 0, integer);
     mpz_clear(integer);
     mpfr_clear(rounded);
     const long field = exponent + 63 + Extended::kBias;

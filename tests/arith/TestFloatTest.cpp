@@ -4,7 +4,10 @@
 // 037Fh, and under the system's 1332h: the same precision (64 bits) and rounding (nearest), so
 // the same results and flags, but invalid operation, division by zero and overflow unmasked,
 // so a line raising one of them ends in the RunError the priority order picks (its flags still
-// recorded). The vectors live outside the repository; without them the tests are skipped.
+// recorded). The vectors live outside the repository, in a folder beside the clone. A clone
+// standing alone has no such folder and the tests skip, naming the folder; where the vectors are
+// required (ROOTFIND_REQUIRE_TEST_VECTORS, as a CMake option or in the environment) a missing
+// folder fails them.
 
 #include <gtest/gtest.h>
 
@@ -123,12 +126,64 @@ std::ostream& operator<<(std::ostream& out, const Param& p) {
     return out << p.backend << " " << p.vectors->file << " word " << test::hexFlags(p.word);
 }
 
+bool vectorsRequired() {
+#if defined(ROOTFIND_TESTFLOAT_REQUIRED)
+    return true;
+#else
+    const char* value = std::getenv("ROOTFIND_REQUIRE_TEST_VECTORS");
+    return value != nullptr && *value != '\0' && std::string_view(value) != "0";
+#endif
+}
+
+// What a test does about the vector folder: run, skip (a clone standing alone) or fail (the
+// vectors are required), with the message that names the folder.
+struct FolderVerdict {
+    enum { Run, Skip, Fail } action;
+    std::string message;
+};
+FolderVerdict folderVerdict(const std::filesystem::path& folder, bool required) {
+    if (std::filesystem::is_directory(folder)) return {FolderVerdict::Run, {}};
+    const std::string missing = "the test vector folder " + folder.string() + " is missing";
+    if (required) return {FolderVerdict::Fail, missing + ", and the vectors are required"};
+    return {FolderVerdict::Skip, missing + " (a clone without ../shared/testfloat beside it)"};
+}
+
+#define ROOTFIND_NEEDS_VECTOR_FOLDER(folder)                                                       \
+    do {                                                                                           \
+        const FolderVerdict verdict = folderVerdict(folder, vectorsRequired());                    \
+        if (verdict.action == FolderVerdict::Fail) FAIL() << verdict.message;                      \
+        if (verdict.action == FolderVerdict::Skip) GTEST_SKIP() << verdict.message;                \
+    } while (false)
+
+TEST(TestFloatFolder, AMissingFolderSkipsNamingItAndFailsWhereTheVectorsAreRequired) {
+    const std::filesystem::path absent = std::filesystem::path(ROOTFIND_TESTFLOAT_DIR) / "no-such-folder";
+    struct Case {
+        std::filesystem::path folder;
+        bool required;
+        decltype(FolderVerdict::action) action;
+    };
+    const Case cases[] = {
+        {absent, false, FolderVerdict::Skip},
+        {absent, true, FolderVerdict::Fail},
+        {std::filesystem::temp_directory_path(), true, FolderVerdict::Run},
+    };
+    for (const Case& c : cases) {
+        const FolderVerdict verdict = folderVerdict(c.folder, c.required);
+        EXPECT_EQ(verdict.action, c.action) << c.folder << (c.required ? " required" : "");
+        if (c.action != FolderVerdict::Run) {
+            EXPECT_NE(verdict.message.find(absent.string()), std::string::npos) << verdict.message;
+        }
+    }
+}
+
 class TestFloat : public testing::TestWithParam<Param> {};
 
 TEST_P(TestFloat, EveryLineGivesItsResultAndFlags) {
+    ROOTFIND_NEEDS_VECTOR_FOLDER(ROOTFIND_TESTFLOAT_DIR);
+    // A folder without the file is broken: TestFloatFolder names what it lacks.
     const std::filesystem::path path = std::filesystem::path(ROOTFIND_TESTFLOAT_DIR) / GetParam().vectors->file;
     std::ifstream in(path);
-    if (!in) GTEST_SKIP() << "no test vectors at " << path;
+    ASSERT_TRUE(in) << "cannot read " << path;
 
     Unit unit(GetParam().backend);
     unit.setControlWord(GetParam().word);
@@ -160,7 +215,11 @@ TEST_P(TestFloat, EveryLineGivesItsResultAndFlags) {
         const Extended operand = squareRoot ? parseExtended(a) : Extended{};
         const bool negativeSquareRoot = squareRoot && operand.sign() && !operand.isZero() && !operand.isNaN();
         const std::uint16_t error = expectedError(expected, GetParam().word, negativeSquareRoot);
-        const std::string expectedResult = error != 0 ? "RunError " + std::to_string(error) : z;
+        std::string expectedResult = z;
+        if (error != 0) {
+            expectedResult = "RunError ";
+            expectedResult += std::to_string(error);
+        }
         if (result != expectedResult || raised != expected) {
             if (++failures <= 10) {
                 ADD_FAILURE() << "line " << lines << ": " << line << " gave " << result << " flags " << test::hexFlags(raised)
@@ -202,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(Vectors, TestFloat, testing::ValuesIn(allParams()), par
 // be there, and the README must give its counts.
 TEST(TestFloatFolder, HoldsEveryFileTheTestsRun) {
     const std::filesystem::path folder(ROOTFIND_TESTFLOAT_DIR);
-    if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no test vectors at " << folder;
+    ROOTFIND_NEEDS_VECTOR_FOLDER(folder);
     for (const Vectors& vectors : kVectors) {
         EXPECT_TRUE(std::filesystem::is_regular_file(folder / vectors.file)) << vectors.file << " missing from " << folder;
         EXPECT_TRUE(countsInReadme(folder / "README.md", vectors.file).has_value()) << "no counts for " << vectors.file;

@@ -33,8 +33,9 @@ std::string randomNumber(std::mt19937& random, bool negative, int lowestExponent
     for (unsigned i = 0; i < digits; ++i) text.push_back(static_cast<char>('0' + static_cast<int>(random() % 10)));
     if (text.back() == '-' || text == "0" || text == "-0") text += "1";
     const int point = static_cast<int>(random() % (digits + 1));
-    text.insert(text.size() - static_cast<std::size_t>(point), ".");
-    text += "E" + std::to_string(static_cast<int>(random() % static_cast<unsigned>(exponents)) + lowestExponent);
+    text.insert(text.size() - static_cast<std::size_t>(point), 1, '.');
+    text += 'E';
+    text += std::to_string(static_cast<int>(random() % static_cast<unsigned>(exponents)) + lowestExponent);
     return text;
 }
 

@@ -246,8 +246,12 @@ TEST(DumbTerminal, RunsTheDialogueAsInBatch) {
         }
         EXPECT_EQ(program.exitStatus(), 0);
         EXPECT_EQ(program.output().find('\x1b'), std::string::npos) << program.output();
-        std::string dialogue = kPassDialogue;
-        dialogue.replace(dialogue.find("a = 1") + 4, 1, c.shownForA);
+        // The dialogue with the typed a as the program shows it, put together by appending.
+        const std::string pass = kPassDialogue;
+        const std::size_t shownAt = pass.find("a = 1") + 4;
+        std::string dialogue = pass.substr(0, shownAt);
+        dialogue += c.shownForA;
+        dialogue.append(pass, shownAt + 1);
         EXPECT_EQ(withoutCarriageReturns(program.output()), dialogue);
         EXPECT_TRUE(program.modeAsFound());
     }

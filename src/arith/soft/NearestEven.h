@@ -68,7 +68,7 @@ constexpr bool hasNormalDouble(PositiveNormal value) { return value.exponent > -
 // with hasNormalDouble.
 constexpr std::uint64_t doubleToNearest(PositiveNormal value) {
     constexpr std::uint64_t kDropped = 0x7FF;  // the 11 significand bits a double has no room for
-    auto biased = static_cast<std::uint64_t>(value.exponent + 1023);
+    auto biased = static_cast<std::uint64_t>(std::int64_t{value.exponent} + 1023);
     std::uint64_t significand = value.significand >> 11;
     if (detail::roundsUp(Rounding::NearestEven, false, value.significand, kDropped) &&
         ++significand == (std::uint64_t{1} << 53)) {

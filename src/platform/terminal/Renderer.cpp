@@ -309,7 +309,7 @@ void Renderer::eraseBelowWhereCheaper(const Display& page) {
     if (!canErase(erased)) return;
     if (!options_.backgroundErase) erased.style.background = kDefault;
     // One erase and a redraw over it pays only where several rows change at once.
-    if (std::count(changed_.begin(), changed_.begin() + visibleRows_, true) < 3) return;
+    if (std::count(changed_.begin(), changed_.begin() + static_cast<std::ptrdiff_t>(visibleRows_), true) < 3) return;
 
     std::vector<unsigned> keep(visibleRows_);
     std::vector<unsigned> over(visibleRows_);
@@ -338,7 +338,7 @@ void Renderer::eraseBelowWhereCheaper(const Display& page) {
     moveTo(bestRow, 0);
     setStyle(erased.style);
     out_ += "\x1b[J";
-    std::fill(changed_.begin() + bestRow, changed_.end(), true);
+    std::fill(changed_.begin() + static_cast<std::ptrdiff_t>(bestRow), changed_.end(), true);
     std::fill(shadow_.begin() + static_cast<std::ptrdiff_t>(std::size_t{bestRow} * gridColumns_),
               shadow_.end(), erased);
 }

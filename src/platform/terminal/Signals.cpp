@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>  // clock_gettime and CLOCK_MONOTONIC (POSIX, declared through <time.h>)
 
 namespace rootfind::platform::terminal::signals {
 namespace {

@@ -6,6 +6,8 @@
 #   deps.sh arm64|s390x|i686      that, plus a cross build for the architecture (also arm, i386)
 #   deps.sh check                 that, plus the release checks: clang-tidy, lintian, mandoc
 #                                 and hardening-check
+#   deps.sh windows               that, plus the Windows cross build and Wine
+#   deps.sh web                   that, plus the browser build and headless Chromium
 #
 # A cross build needs the target's builds of the libraries the tests link. They come through
 # Debian's multiarch: the architecture is added to dpkg, and apt then keeps the host's and the
@@ -35,7 +37,16 @@ case "${1:-}" in
   # 32-bit x86 runs on the 64-bit host itself: no emulator.
   i386 | i686) foreign=i386; packages+=(g++-i686-linux-gnu) ;;
   check) packages+=(clang-tidy lintian mandoc devscripts) ;;
-  *) echo "deps: unknown target '$1' (arm64, s390x, i686 or check)" >&2; exit 2 ;;
+  # The 64-bit Windows cross build and its test run: mingw-w64 with POSIX threads, the
+  # GoogleTest sources to build with it, Wine (the 64-bit loader and the `wine` command) and
+  # zip for the release.
+  windows) packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64 zip) ;;
+  # The browser build and its tests: emscripten (GoogleTest from the googletest sources), the
+  # PC font from console-setup-linux, Chromium driven by Selenium, and Node where none is.
+  web)
+    packages+=(emscripten googletest console-setup-linux chromium chromium-driver python3-selenium)
+    command -v node >/dev/null 2>&1 || packages+=(nodejs) ;;
+  *) echo "deps: unknown target '$1' (arm64, s390x, i686, check, windows or web)" >&2; exit 2 ;;
 esac
 if [ -n "$foreign" ] && [ "$unpacked" = 0 ]; then
   for p in "${target_libraries[@]}"; do packages+=("$p:$foreign"); done
@@ -43,20 +54,6 @@ fi
 # apt lists the packages of an architecture only once dpkg knows it.
 needs_architecture=0
 if [ -n "$foreign" ] && ! dpkg --print-foreign-architectures | grep -qx "$foreign"; then needs_architecture=1; fi
-
-# `deps.sh windows` adds the 64-bit Windows cross build and its test run: mingw-w64 with POSIX
-# threads, the GoogleTest sources to build with it, Wine (the 64-bit loader and the `wine`
-# command) and zip for the release.
-if [ "${1:-}" = windows ]; then
-  packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64 zip)
-fi
-
-# `deps.sh web` adds the browser build and its tests: emscripten (its sources of GoogleTest come
-# from googletest), the PC font from console-setup-linux, and Chromium driven by Selenium.
-if [ "${1:-}" = web ]; then
-  packages+=(emscripten googletest console-setup-linux chromium chromium-driver python3-selenium)
-  command -v node >/dev/null 2>&1 || packages+=(nodejs)
-fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -189,3 +189,49 @@ TEST(ConsoleCursor, ScanLinesAreAPercentageOfTheCell) {
 
 }  // namespace
 }  // namespace rootfind::platform::windows
+
+namespace rootfind::platform::windows {
+namespace {
+
+// What is written is what changed: a run of changed rows as one rectangle from the first to
+// the last changed column, rows apart as rectangles apart, nothing when nothing changed, and
+// only the part of the page a smaller window shows.
+TEST(ConsoleUpdates, OnlyTheChangedRowsAreWritten) {
+    struct Change {
+        unsigned row, column;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Change> changes;
+        Viewport view;
+        std::vector<CellRectangle> expected;
+    };
+    const Viewport whole{0, 0, 25, 80};
+    const std::vector<Case> cases = {
+        {"nothing", {}, whole, {}},
+        {"one typed character", {{9, 42}}, whole, {{9, 42, 9, 42}}},
+        {"two cells of a row", {{9, 20}, {9, 60}}, whole, {{9, 20, 9, 60}}},
+        {"two rows together", {{4, 9}, {5, 30}}, whole, {{4, 9, 5, 30}}},
+        {"two rows apart", {{4, 9}, {6, 30}}, whole, {{4, 9, 4, 9}, {6, 30, 6, 30}}},
+        {"the corners", {{0, 0}, {24, 79}}, whole, {{0, 0, 0, 0}, {24, 79, 24, 79}}},
+        {"outside the view", {{2, 5}, {20, 70}}, Viewport{10, 0, 10, 40}, {}},
+        {"inside the view", {{12, 39}, {13, 0}}, Viewport{10, 0, 10, 40}, {{12, 0, 13, 39}}},
+    };
+    for (const Case& c : cases) {
+        Display frame;
+        std::vector<Cell> shown = frame.cells;
+        for (const Change& change : c.changes) frame.at(change.row, change.column) = Cell{'x', 0x21};
+        EXPECT_EQ(changedRectangles(shown, frame, c.view), c.expected) << c.what;
+    }
+}
+
+TEST(ConsoleUpdates, ANewScreenIsOneRectangle) {
+    Display frame;
+    for (Cell& cell : frame.cells) cell = Cell{' ', 0x21};
+    const std::vector<Cell> unknown(frame.cells.size(), Cell{0xFF, 0xFF});
+    const std::vector<CellRectangle> expected = {{0, 0, 24, 79}};
+    EXPECT_EQ(changedRectangles(unknown, frame, Viewport{0, 0, 25, 80}), expected);
+}
+
+}  // namespace
+}  // namespace rootfind::platform::windows

@@ -182,8 +182,7 @@ void ConsoleHost::showPage(const Display* frame) {
     if (frame != nullptr) draw(*frame);
 }
 
-// Only the rows that differ from what the console shows, each from its first changed cell to
-// its last; a run of such rows as one rectangle.
+// Only the rows that differ from what the console shows, each run of them as one rectangle.
 void ConsoleHost::draw(const Display& frame) {
     const unsigned pageRows = frame.rows;
     const unsigned pageColumns = frame.columns;
@@ -194,58 +193,35 @@ void ConsoleHost::draw(const Display& frame) {
         shownView_ = view_;
     }
     std::vector<CHAR_INFO> buffer;
-    unsigned row = view_.top;
-    const unsigned lastRow = view_.top + view_.rows;
-    while (row < lastRow) {
-        // The columns that changed in this row and the rows after it that change too.
-        unsigned first = view_.left + view_.columns;
-        unsigned last = view_.left;
-        unsigned end = row;
-        for (; end < lastRow; ++end) {
-            unsigned f = view_.left;
-            const unsigned stop = view_.left + view_.columns;
-            while (f < stop && frame.at(end, f) == shown_[end * pageColumns + f]) ++f;
-            if (f == stop) break;
-            unsigned l = stop - 1;
-            while (frame.at(end, l) == shown_[end * pageColumns + l]) --l;
-            first = std::min(first, f);
-            last = std::max(last, l);
-        }
-        if (end == row) {
-            ++row;
-            continue;
-        }
-        const unsigned width = last - first + 1;
-        const unsigned height = end - row;
+    for (const CellRectangle& changed : changedRectangles(shown_, frame, view_)) {
+        const unsigned width = changed.right - changed.left + 1;
+        const unsigned height = changed.bottom - changed.top + 1;
         buffer.resize(static_cast<std::size_t>(width) * height);
-        std::vector<COORD> blinking;
-        for (unsigned r = row; r < end; ++r) {
-            for (unsigned c = first; c <= last; ++c) {
+        std::wstring blinking;
+        for (unsigned r = changed.top; r <= changed.bottom; ++r) {
+            for (unsigned c = changed.left; c <= changed.right; ++c) {
                 const Cell cell = frame.at(r, c);
-                CHAR_INFO& out = buffer[(r - row) * width + (c - first)];
+                CHAR_INFO& out = buffer[(r - changed.top) * width + (c - changed.left)];
                 out.Char.UnicodeChar = static_cast<WCHAR>(glyphOf(cell.code));
                 out.Attributes = consoleAttribute(cell, consoleBlinks_);
                 shown_[r * pageColumns + c] = cell;
-                if (consoleBlinks_ && cell.blink()) blinking.push_back(COORD{static_cast<SHORT>(c), static_cast<SHORT>(r)});
+                if (consoleBlinks_ && cell.blink()) {
+                    blinking += blinkSequence(static_cast<unsigned>(bufferRow(r)) + 1U,
+                                              static_cast<unsigned>(bufferColumn(c)) + 1U, cell);
+                }
             }
         }
-        SMALL_RECT target{bufferColumn(first), bufferRow(row), bufferColumn(last), bufferRow(end - 1)};
+        SMALL_RECT target{bufferColumn(changed.left), bufferRow(changed.top), bufferColumn(changed.right),
+                          bufferRow(changed.bottom)};
         WriteConsoleOutputW(setup_.screen, buffer.data(), COORD{static_cast<SHORT>(width), static_cast<SHORT>(height)},
                             COORD{0, 0}, &target);
         ++count_.calls;
         count_.cells += buffer.size();
         if (!blinking.empty()) {
-            std::wstring text;
-            for (const COORD at : blinking) {
-                text += blinkSequence(static_cast<unsigned>(bufferRow(static_cast<unsigned>(at.Y))) + 1U,
-                                      static_cast<unsigned>(bufferColumn(static_cast<unsigned>(at.X))) + 1U,
-                                      frame.at(static_cast<unsigned>(at.Y), static_cast<unsigned>(at.X)));
-            }
             DWORD written = 0;
-            WriteConsoleW(setup_.screen, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+            WriteConsoleW(setup_.screen, blinking.data(), static_cast<DWORD>(blinking.size()), &written, nullptr);
             ++count_.calls;
         }
-        row = end;
     }
     placeCursor(frame);
 }

@@ -94,4 +94,35 @@ CONSOLE_CURSOR_INFO consoleCursor(CursorShape shape, bool monochrome) {
     return info;
 }
 
+std::vector<CellRectangle> changedRectangles(std::span<const Cell> shown, const Display& frame, const Viewport& view) {
+    std::vector<CellRectangle> rectangles;
+    const unsigned columns = frame.columns;
+    const unsigned lastRow = std::min<unsigned>(view.top + view.rows, frame.rows);
+    const unsigned stop = std::min<unsigned>(view.left + view.columns, columns);
+    if (view.left >= stop || shown.size() < frame.cells.size()) return rectangles;
+    const auto same = [&](unsigned r, unsigned c) { return frame.at(r, c) == shown[r * columns + c]; };
+    unsigned row = view.top;
+    while (row < lastRow) {
+        CellRectangle run{row, stop, row, view.left};
+        unsigned end = row;
+        for (; end < lastRow; ++end) {
+            unsigned first = view.left;
+            while (first < stop && same(end, first)) ++first;
+            if (first == stop) break;
+            unsigned last = stop - 1;
+            while (same(end, last)) --last;
+            run.left = std::min(run.left, first);
+            run.right = std::max(run.right, last);
+        }
+        if (end == row) {
+            ++row;
+            continue;
+        }
+        run.bottom = end - 1;
+        rectangles.push_back(run);
+        row = end;
+    }
+    return rectangles;
+}
+
 }  // namespace rootfind::platform::windows

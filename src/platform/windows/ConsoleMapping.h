@@ -7,9 +7,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
+#include "platform/Display.h"
 #include "platform/Types.h"
+#include "platform/Viewport.h"
 
 namespace rootfind::platform::windows {
 
@@ -40,5 +44,16 @@ std::wstring blinkSequence(unsigned consoleRow, unsigned consoleColumn, Cell cel
 // and whether it shows. A cell has 8 scan lines in colour, 14 on a monochrome display; a start
 // below the stop wraps round to a block.
 CONSOLE_CURSOR_INFO consoleCursor(CursorShape shape, bool monochrome);
+
+// A rectangle of page cells, 0-based and inclusive.
+struct CellRectangle {
+    unsigned top = 0, left = 0, bottom = 0, right = 0;
+    friend constexpr bool operator==(const CellRectangle&, const CellRectangle&) = default;
+};
+
+// The rectangles to write so that the console, showing shown (the page's cells, row by row),
+// shows frame in the view: each run of rows that changed, from the first changed column of any
+// of them to the last. Cells outside the view are not looked at.
+std::vector<CellRectangle> changedRectangles(std::span<const Cell> shown, const Display& frame, const Viewport& view);
 
 }  // namespace rootfind::platform::windows

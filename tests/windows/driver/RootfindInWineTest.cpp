@@ -185,6 +185,21 @@ TEST_F(RedirectedInputInWine, AnswersFromTheFilePageOnTheConsole) {
     EXPECT_EQ(session_->cells().at(9).at(17).background, kGreen);
 }
 
+// The console host's own tests need a console: run in a pane, their report in a file.
+TEST(HostInPane, TheConsoleHostsTestsPass) {
+    const std::string tests = pathFromEnvironment("ROOTFIND_WINDOWS_HOST_TEST");
+    const std::string command = wineCommand(tests);
+    ASSERT_FALSE(tests.empty() || command.empty()) << "ROOTFIND_WINDOWS_HOST_TEST and ROOTFIND_WINE must be set";
+    TmuxSession session(80, 25);
+    ASSERT_TRUE(session.available()) << "tmux is not installed";
+    session.run(command + " > report.txt");
+    const auto status = session.exitStatus(std::chrono::seconds(90));
+    ASSERT_TRUE(status.has_value()) << "the tests did not end";
+    const std::string report = session.file("report.txt");
+    EXPECT_EQ(*status, 0) << report;
+    EXPECT_NE(report.find("[  PASSED  ] 2 tests"), std::string::npos) << report;
+}
+
 // --- Batch ---------------------------------------------------------------------------------
 
 // One batch run of rootfind.exe under Wine: standard input from a file, standard output a

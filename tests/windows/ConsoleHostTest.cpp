@@ -1,0 +1,113 @@
+// The console host on the console the test runs in: processed input switched off while it
+// runs, the page's cells and cursor shape as the console's, and the modes, cursor and colours
+// put back as found at the end. It needs a console: the driver runs it under Wine in a tmux
+// pane (Wine's console without a terminal has none of these calls).
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <memory>
+
+#include "platform/Display.h"
+#include "platform/windows/ConsoleHost.h"
+
+namespace rootfind::platform::windows {
+namespace {
+
+class InConsole : public ::testing::Test {
+protected:
+    void SetUp() override {
+        keyboard_ = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+        screen_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+        DWORD mode = 0;
+        ASSERT_NE(GetConsoleMode(keyboard_, &mode), 0) << "the console's input: error " << GetLastError();
+        ASSERT_NE(GetConsoleMode(screen_, &mode), 0) << "the console's screen: error " << GetLastError();
+    }
+    void TearDown() override {
+        CloseHandle(keyboard_);
+        CloseHandle(screen_);
+    }
+    std::unique_ptr<ConsoleHost> host() {
+        ConsoleSetup setup;
+        setup.keyboard = keyboard_;
+        setup.screen = screen_;
+        return std::make_unique<ConsoleHost>(setup);
+    }
+    DWORD inputMode() const {
+        DWORD mode = 0;
+        GetConsoleMode(keyboard_, &mode);
+        return mode;
+    }
+    CONSOLE_CURSOR_INFO cursor() const {
+        CONSOLE_CURSOR_INFO info{};
+        GetConsoleCursorInfo(screen_, &info);
+        return info;
+    }
+    WORD attribute() const {
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        GetConsoleScreenBufferInfo(screen_, &info);
+        return info.wAttributes;
+    }
+    HANDLE keyboard_ = INVALID_HANDLE_VALUE;
+    HANDLE screen_ = INVALID_HANDLE_VALUE;
+};
+
+TEST_F(InConsole, ModesCursorAndColoursArePutBackAsFound) {
+    const DWORD foundInput = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
+    ASSERT_NE(SetConsoleMode(keyboard_, foundInput), 0);
+    const CONSOLE_CURSOR_INFO foundCursor{25, TRUE};
+    ASSERT_NE(SetConsoleCursorInfo(screen_, &foundCursor), 0);
+    ASSERT_NE(SetConsoleTextAttribute(screen_, 0x1E), 0);
+
+    auto console = host();
+    EXPECT_EQ(inputMode() & (ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT), 0U)
+        << "Ctrl-C is a key, no line editing or echo of the console's own";
+    EXPECT_NE(inputMode() & ENABLE_WINDOW_INPUT, 0U) << "buffer-size events come";
+
+    // A page with the insert cursor (the lower half of the cell), then one with it switched off.
+    Display page;
+    page.at(0, 0) = Cell{'A', 0x21};
+    page.cursorShape = CursorShape{4, 7};
+    console->present(page);
+    console->pause(std::chrono::milliseconds(0));
+    EXPECT_EQ(cursor().dwSize, 50U);
+    EXPECT_NE(cursor().bVisible, FALSE);
+    page.cursorShape = CursorShape{0x26, 7};
+    console->present(page);
+    console->pause(std::chrono::milliseconds(0));
+    EXPECT_EQ(cursor().bVisible, FALSE);
+
+    console->finish();
+    EXPECT_EQ(inputMode() & (ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_WINDOW_INPUT),
+              foundInput);
+    EXPECT_EQ(cursor().dwSize, 25U);
+    EXPECT_NE(cursor().bVisible, FALSE);
+    EXPECT_EQ(attribute(), 0x1E);
+}
+
+// The page's cells reach the console's buffer at the window's top-left, in their attributes.
+TEST_F(InConsole, ThePageIsInTheConsolesCells) {
+    auto console = host();
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    ASSERT_NE(GetConsoleScreenBufferInfo(screen_, &info), 0);
+    Display page;
+    page.at(2, 3) = Cell{0xC9, 0x1E};
+    page.at(2, 4) = Cell{'x', 0x21};
+    console->present(page);
+    console->pause(std::chrono::milliseconds(0));
+    CHAR_INFO cells[2]{};
+    SMALL_RECT from{static_cast<SHORT>(info.srWindow.Left + 3), static_cast<SHORT>(info.srWindow.Top + 2),
+                    static_cast<SHORT>(info.srWindow.Left + 4), static_cast<SHORT>(info.srWindow.Top + 2)};
+    ASSERT_NE(ReadConsoleOutputW(screen_, cells, COORD{2, 1}, COORD{0, 0}, &from), 0);
+    EXPECT_EQ(cells[0].Char.UnicodeChar, L'\u2554');
+    EXPECT_EQ(cells[0].Attributes, 0x1E);
+    EXPECT_EQ(cells[1].Char.UnicodeChar, L'x');
+    EXPECT_EQ(cells[1].Attributes, 0x21);
+    console->finish();
+}
+
+}  // namespace
+}  // namespace rootfind::platform::windows

@@ -109,5 +109,39 @@ TEST_F(InConsole, ThePageIsInTheConsolesCells) {
     console->finish();
 }
 
+// A scroll of rows 1-24 moves the console's cells up at once, row 25 left in place; the next
+// frame writes only the row it uncovered.
+TEST_F(InConsole, AScrollMovesTheCellsAndLeavesRow25) {
+    auto console = host();
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    ASSERT_NE(GetConsoleScreenBufferInfo(screen_, &info), 0);
+    Display page;
+    for (unsigned r = 0; r < 25; ++r) page.at(r, 0) = Cell{static_cast<std::uint8_t>('A' + r), 0x21};
+    console->present(page);
+    console->pause(std::chrono::milliseconds(0));
+    const auto firstColumn = [&] {
+        std::vector<CHAR_INFO> cells(25);
+        SMALL_RECT from{info.srWindow.Left, info.srWindow.Top, info.srWindow.Left, static_cast<SHORT>(info.srWindow.Top + 24)};
+        ReadConsoleOutputW(screen_, cells.data(), COORD{1, 25}, COORD{0, 0}, &from);
+        std::wstring column;
+        for (const CHAR_INFO& cell : cells) column += cell.Char.UnicodeChar;
+        return column;
+    };
+    ASSERT_EQ(firstColumn(), L"ABCDEFGHIJKLMNOPQRSTUVWXY");
+
+    const ConsoleOutputCount before = console->outputCount();
+    console->scrolled(page, Region{0, 0, 23, 79}, 1);
+    EXPECT_EQ(firstColumn().substr(0, 23), L"BCDEFGHIJKLMNOPQRSTUVWX");
+    EXPECT_EQ(firstColumn()[24], L'Y') << "row 25 stays";
+    // The page as the scroll service leaves it: row 24 blank.
+    for (unsigned r = 0; r < 23; ++r) page.at(r, 0) = page.at(r + 1, 0);
+    page.at(23, 0) = Cell{' ', 0x21};
+    console->present(page);
+    console->pause(std::chrono::milliseconds(0));
+    EXPECT_EQ(firstColumn(), L"BCDEFGHIJKLMNOPQRSTUVWX Y");
+    EXPECT_EQ(console->outputCount().cells - before.cells, 80U) << "only the uncovered row is written";
+    console->finish();
+}
+
 }  // namespace
 }  // namespace rootfind::platform::windows

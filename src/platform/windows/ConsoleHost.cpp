@@ -250,8 +250,9 @@ void ConsoleHost::placeCursor(const Display& frame) {
     ++count_.calls;
 }
 
-// The region scrolls in the console as it will in the page, where all of it is in view and
-// the console shows what the page had; the rows it uncovers are drawn with the next frame.
+// The region scrolls in the console as it will in the page, where all of it is in view. What
+// the console shows moves with it, whatever it is; the rows it uncovers, and whatever else the
+// page has that the console does not show yet, are drawn with the next frame.
 void ConsoleHost::scrolled(const Display& display, Region region, std::uint8_t lines) {
     if (shown_.size() != display.cells.size() || lines == 0) return;
     const unsigned columns = display.columns;
@@ -262,12 +263,6 @@ void ConsoleHost::scrolled(const Display& display, Region region, std::uint8_t l
     if (top > bottom || left > right || lines > bottom - top) return;
     if (top < view_.top || bottom >= view_.top + view_.rows || left < view_.left || right >= view_.left + view_.columns) {
         return;
-    }
-    // The console must show the region as the page has it now, or the scroll moves other cells.
-    for (unsigned r = top; r <= bottom; ++r) {
-        for (unsigned c = left; c <= right; ++c) {
-            if (!(shown_[r * columns + c] == display.at(r, c))) return;
-        }
     }
     const auto x = [&](unsigned c) { return bufferColumn(c); };
     const auto y = [&](unsigned r) { return bufferRow(r); };

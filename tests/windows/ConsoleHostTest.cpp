@@ -7,9 +7,11 @@
 
 #include <windows.h>
 
+#include <iterator>
 #include <memory>
 
 #include "platform/Display.h"
+#include "platform/PcKeys.h"
 #include "platform/windows/ConsoleHost.h"
 
 namespace rootfind::platform::windows {
@@ -140,6 +142,49 @@ TEST_F(InConsole, AScrollMovesTheCellsAndLeavesRow25) {
     console->pause(std::chrono::milliseconds(0));
     EXPECT_EQ(firstColumn(), L"BCDEFGHIJKLMNOPQRSTUVWX Y");
     EXPECT_EQ(console->outputCount().cells - before.cells, 80U) << "only the uncovered row is written";
+    console->finish();
+}
+
+INPUT_RECORD keyRecord(WORD virtualKey, WORD scan, wchar_t character, DWORD state, bool down = true) {
+    INPUT_RECORD record{};
+    record.EventType = KEY_EVENT;
+    record.Event.KeyEvent.bKeyDown = down ? TRUE : FALSE;
+    record.Event.KeyEvent.wRepeatCount = 1;
+    record.Event.KeyEvent.wVirtualKeyCode = virtualKey;
+    record.Event.KeyEvent.wVirtualScanCode = scan;
+    record.Event.KeyEvent.uChar.UnicodeChar = character;
+    record.Event.KeyEvent.dwControlKeyState = state;
+    return record;
+}
+
+// The console's input events become keys in order: releases, a modifier alone and a character
+// outside code page 437 give none; a paste (no virtual key) is typed; the Cancel key is
+// Ctrl-Break, ahead of the keys; "is a key waiting" takes nothing away.
+TEST_F(InConsole, InputEventsAreTheFirmwaresKeys) {
+    auto console = host();
+    FlushConsoleInputBuffer(keyboard_);
+    const INPUT_RECORD records[] = {
+        keyRecord('A', 0x1E, L'a', 0),
+        keyRecord('A', 0x1E, L'a', 0, false),
+        keyRecord(VK_SHIFT, 0x2A, 0, SHIFT_PRESSED),
+        keyRecord(VK_UP, 0x48, 0, ENHANCED_KEY),
+        keyRecord(0, 0, L'\u20AC', 0),
+        keyRecord(0, 0, L'7', 0),
+        keyRecord('C', 0x2E, L'\x03', LEFT_CTRL_PRESSED),
+        keyRecord(VK_CANCEL, 0x46, 0, LEFT_CTRL_PRESSED),
+    };
+    DWORD written = 0;
+    ASSERT_NE(WriteConsoleInputW(keyboard_, records, static_cast<DWORD>(std::size(records)), &written), 0);
+    ASSERT_EQ(written, std::size(records));
+    EXPECT_TRUE(console->keyWaiting());
+    EXPECT_TRUE(console->keyWaiting()) << "a peek";
+    const KeyCode expected[] = {{0x00, 0x00}, {'a', 0x1E}, {0x00, 0x48}, {'7', 0x08}, {0x03, 0x2E}};
+    for (const KeyCode key : expected) {
+        const KeyCode got = console->readKey();
+        EXPECT_EQ(got.character, key.character);
+        EXPECT_EQ(got.scan, key.scan);
+    }
+    EXPECT_FALSE(console->keyWaiting());
     console->finish();
 }
 

@@ -154,6 +154,28 @@ TEST_F(ProgramInWine, LineEditingKeys) {
     ASSERT_TRUE(session_->waitForRow(11, "                   Enter a value for b = "));
 }
 
+// A console of 60 x 20 shows the part of the page around the cursor: the entry screen from its
+// top, the question on row 25 at the window's last row once the cursor is there.
+TEST(SmallConsoleInWine, TheWindowFollowsTheCursor) {
+    const std::string command = wineCommand(program());
+    ASSERT_FALSE(program().empty() || command.empty()) << "ROOTFIND_WINDOWS_PROGRAM and ROOTFIND_WINE must be set";
+    TmuxSession session(60, 20);
+    ASSERT_TRUE(session.available()) << "tmux is not installed";
+    session.run(command);
+    ASSERT_TRUE(session.waitForRow(5, "         Welcome to the Quadratic Equation Program", std::chrono::seconds(60)));
+    for (const char* answer : {"1", "-3", "2"}) {
+        session.type(answer);
+        session.keys({"Enter"});
+    }
+    ASSERT_TRUE(session.waitForRow(20, "                   Would you like to go again (y/n) ? "));
+    EXPECT_EQ(session.rows().at(0).substr(19, 25), "The Equation you entered!") << "page row 6 at the top";
+    EXPECT_EQ(session.cursorRow(), 20U);
+    EXPECT_EQ(session.cursorColumn(), 55U);
+    session.type("n");
+    session.keys({"Enter"});
+    EXPECT_EQ(session.exitStatus(std::chrono::seconds(10)), 0);
+}
+
 // Standard input from a file, the page on the console (its keyboard through CONIN$): the
 // answers come from the file and the screens show them. (Wine's console in a terminal shows
 // nothing written to CONOUT$ once standard output is redirected, so the opposite case is left

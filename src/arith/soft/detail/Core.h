@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "arith/Extended.h"
-#include "arith/Unit.h"
+#include "arith/Flags.h"
 #include "arith/soft/Context.h"
 
 #if !defined(__SIZEOF_INT128__)

@@ -1,4 +1,4 @@
-#include "arith/Unit.h"
+#include "arith/Flags.h"
 #include "arith/soft/X87Choices.h"
 #include "arith/soft/detail/Core.h"
 

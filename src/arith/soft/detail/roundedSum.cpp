@@ -1,4 +1,4 @@
-#include "arith/soft/detail/AddSub.h"
+#include "arith/soft/detail/RoundedSum.h"
 
 #include "arith/soft/X87Choices.h"
 
@@ -91,7 +91,7 @@ Extended addSignificands(Context& context, Unpacked l, Unpacked r, Precision pre
 
 }  // namespace
 
-Extended addOrSubtract(Context& context, Extended left, Extended right, bool subtract) {
+Extended roundedSum(Context& context, Extended left, Extended right, bool subtract) {
     if (bothNormal(left, right)) [[likely]] {
         return addSignificands(context, {left.sign(), left.exponent(), left.significand},
                                {right.sign() != subtract, right.exponent(), right.significand}, context.precision());

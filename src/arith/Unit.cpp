@@ -189,7 +189,6 @@ auto Unit::onBackend(Action action) const {
 }
 
 inline void Unit::raiseIfFatal(std::uint16_t raised) {
-    if (raised == 0) return;
     status_ = static_cast<std::uint16_t>(status_ | raised);
     const std::uint16_t fatal = fatalFlags(raised, controlWord_);
     if (fatal == 0) [[likely]] return;
@@ -233,62 +232,62 @@ void Unit::clearStatus() {
 }
 
 Extended Unit::load(Single value) {
-    return perform([&](auto backend) { return backend.load(value); });
+    return perform([=](auto backend) { return backend.load(value); });
 }
 
 Extended Unit::loadDouble(std::uint64_t bits) {
-    return perform([&](auto backend) { return backend.loadDouble(bits); });
+    return perform([=](auto backend) { return backend.loadDouble(bits); });
 }
 
 Extended Unit::loadInteger(std::int64_t value) {
-    return perform([&](auto backend) { return backend.loadInteger(value); });
+    return perform([=](auto backend) { return backend.loadInteger(value); });
 }
 
 Extended Unit::negate(Extended value) { return value.negated(); }
 
 Extended Unit::add(Extended left, Extended right) {
-    return perform([&](auto backend) { return backend.add(left, right); });
+    return perform([=](auto backend) { return backend.add(left, right); });
 }
 
 Extended Unit::subtract(Extended left, Extended right) {
-    return perform([&](auto backend) { return backend.subtract(left, right); });
+    return perform([=](auto backend) { return backend.subtract(left, right); });
 }
 
 Extended Unit::multiply(Extended left, Extended right) {
-    return perform([&](auto backend) { return backend.multiply(left, right); });
+    return perform([=](auto backend) { return backend.multiply(left, right); });
 }
 
 Extended Unit::divide(Extended dividend, Extended divisor) {
-    return perform([&](auto backend) { return backend.divide(dividend, divisor); });
+    return perform([=](auto backend) { return backend.divide(dividend, divisor); });
 }
 
 Extended Unit::squareRoot(Extended value) {
     const std::uint16_t marker = isNegativeNumber(value) ? flag::kNegativeSquareRoot : 0;
-    return perform([&](auto backend) { return backend.squareRoot(value); }, marker);
+    return perform([=](auto backend) { return backend.squareRoot(value); }, marker);
 }
 
 Extended Unit::yLog2X(Extended y, Extended x) {
-    return perform([&](auto backend) { return backend.yLog2X(y, x); });
+    return perform([=](auto backend) { return backend.yLog2X(y, x); });
 }
 
 Extended Unit::exp2Minus1(Extended x) {
-    return perform([&](auto backend) { return backend.exp2Minus1(x); });
+    return perform([=](auto backend) { return backend.exp2Minus1(x); });
 }
 
 Extended Unit::roundToInteger(Extended value) {
-    return perform([&](auto backend) { return backend.roundToInteger(value); });
+    return perform([=](auto backend) { return backend.roundToInteger(value); });
 }
 
 Extended Unit::scale(Extended value, Extended exponent) {
-    return perform([&](auto backend) { return backend.scale(value, exponent); });
+    return perform([=](auto backend) { return backend.scale(value, exponent); });
 }
 
 std::partial_ordering Unit::compare(Extended left, Extended right) {
-    return perform([&](auto backend) { return backend.compare(left, right); });
+    return perform([=](auto backend) { return backend.compare(left, right); });
 }
 
 std::uint64_t Unit::storeDouble(Extended value) {
-    return perform([&](auto backend) { return backend.storeDouble(value); });
+    return perform([=](auto backend) { return backend.storeDouble(value); });
 }
 
 // The system's own rounding on both backends (the coprocessor's store differs from it).

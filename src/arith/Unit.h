@@ -61,7 +61,7 @@ public:
 
     // Rounded by the control word's precision and rounding fields; each runs the fatality test
     // and may raise a RunError.
-    Extended negate(Extended value);  // flips the sign, never raises anything
+    static Extended negate(Extended value);  // flips the sign, never raises anything
     Extended add(Extended left, Extended right);
     Extended subtract(Extended left, Extended right);  // left - right
     Extended multiply(Extended left, Extended right);

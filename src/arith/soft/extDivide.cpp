@@ -35,8 +35,8 @@ Extended divideSignificands(Context& context, bool sign, Unpacked a, Unpacked b)
     // The tail in the two bits below the quotient (half and more, or less, or nothing), without
     // branches: remainder against divisor - remainder is 2 * remainder against the divisor.
     const std::uint64_t rest = b.significand - remainder;
-    const std::uint64_t atLeastHalf = static_cast<std::uint64_t>(remainder >= rest);
-    const std::uint64_t notHalf = static_cast<std::uint64_t>(remainder != 0) & static_cast<std::uint64_t>(remainder != rest);
+    const auto atLeastHalf = static_cast<std::uint64_t>(remainder >= rest);
+    const auto notHalf = static_cast<std::uint64_t>(remainder != 0) & static_cast<std::uint64_t>(remainder != rest);
     return roundPack(context, sign, exponent, quotient, (atLeastHalf << 63) | (notHalf << 62), context.precision());
 }
 

@@ -25,7 +25,7 @@ IntegerRoot integerSquareRoot(std::uint64_t significand, int halve) {
     // or x * 2^74, and sqrt(x) lies in [2^25.5, 2^26) or [2^26, 2^26.5), so in both cases the
     // root of n is the double's 53-bit significand M times 2^11, within 2^12.6 (a relative error
     // of 1.5 * 2^-52). R = 2^113 / root, to 2^-49, from the same double.
-    const double x = static_cast<double>(static_cast<std::int64_t>(significand >> (12 - halve)));
+    const auto x = static_cast<double>(static_cast<std::int64_t>(significand >> (12 - halve)));
     const double root0 = std::sqrt(x);
     constexpr std::uint64_t kFraction = (std::uint64_t{1} << 52) - 1;
     std::uint64_t root = ((std::bit_cast<std::uint64_t>(root0) & kFraction) | (kFraction + 1)) << 11;
@@ -74,7 +74,7 @@ Extended extSquareRoot(Context& context, Extended value) {
     const std::uint64_t restHigh = high(rest);
     const std::uint64_t restLow = low(rest);
     const std::uint64_t above = restHigh | static_cast<std::uint64_t>(restLow > root);
-    const std::uint64_t inexact = static_cast<std::uint64_t>((restHigh | restLow) != 0);
+    const auto inexact = static_cast<std::uint64_t>((restHigh | restLow) != 0);
     const std::uint64_t extra = (above << 63) | (inexact << 62);
     return roundPack(context, false, (unbiased >> 1) + kBias, root, extra, context.precision());
 }

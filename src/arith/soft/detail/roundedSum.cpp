@@ -7,7 +7,8 @@ namespace rootfind::arith::soft::detail {
 namespace {
 
 // The sum of two finite non-zero values with their integer bits set, with signs already applied.
-Extended addSignificands(Context& context, Unpacked l, Unpacked r, Precision precision) {
+// Inlined into both callers: as a call it takes its operands on the stack and saves six registers.
+[[gnu::always_inline]] inline Extended addSignificands(Context& context, Unpacked l, Unpacked r, Precision precision) {
     // Larger magnitude first, chosen with masks rather than branches: the order and the signs
     // are as good as random, and a compiler turns plain selects back into jumps.
     const Uint128 keyLeft = join(static_cast<std::uint64_t>(l.exponent) + 64, l.significand);

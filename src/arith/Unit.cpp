@@ -38,8 +38,9 @@ constexpr std::uint16_t fatalFlags(std::uint16_t raised, ControlWord word) {
 // a zero, not an unsupported encoding).
 bool isNegativeNumber(Extended value) {
     using soft::detail::Class;
+    if (!value.sign()) return false;  // the usual case, settled by one test
     const Class c = soft::detail::classify(value);
-    return value.sign() && (c == Class::Normal || c == Class::Denormal || c == Class::Infinity);
+    return c == Class::Normal || c == Class::Denormal || c == Class::Infinity;
 }
 
 // What a backend gives back for one operation: its result and the flags the fatality test is to

@@ -4,8 +4,9 @@ TYPE     ?= RelWithDebInfo
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN = $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 PREFIX   ?= /usr/local
+ARCH     ?= arm64
 
-.PHONY: all deps configure build run test bench fuzz long sanitize arm install package clean
+.PHONY: all deps configure build run test bench fuzz long sanitize cross arm tidy windows windows-test windows-bench windows-package install package package-check clean
 
 all: build
 
@@ -38,12 +39,47 @@ sanitize: deps
 	cmake --build build-asan -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
-# The whole suite built for 64-bit ARM (software arithmetic only) and run under qemu.
+# The whole suite built for another CPU in build-$(ARCH) and run there: ARCH=arm64 or s390x
+# (big-endian) under qemu's user mode, ARCH=i686 (32-bit x86, both arithmetic backends) on this
+# host. Not part of `make test`. Adding the target's libraries may upgrade host packages.
+cross:
+	@scripts/deps.sh $(ARCH)
+	@JOBS=$(JOBS) scripts/cross.sh $(ARCH)
+
 arm:
-	@scripts/deps.sh arm
-	cmake -S . -B build-arm $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-aarch64.cmake -DCMAKE_BUILD_TYPE=Release
-	cmake --build build-arm -j $(JOBS)
-	ctest --test-dir build-arm --output-on-failure --timeout 600 -j $(JOBS)
+	@$(MAKE) --no-print-directory cross ARCH=arm64
+
+# clang-tidy over src with the repository's .clang-tidy; any finding fails.
+tidy: configure
+	@scripts/deps.sh check
+	@JOBS=$(JOBS) scripts/tidy.sh $(BUILD)
+
+# The libraries and their tests built for 64-bit Windows with mingw-w64 (build-windows/); the
+# tests run under Wine, in a Wine prefix of that build tree's own.
+windows:
+	@scripts/deps.sh windows
+	cmake -S . -B build-windows $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake -DCMAKE_BUILD_TYPE=$(TYPE) $(CMAKE_ARGS)
+	cmake --build build-windows -j $(JOBS)
+
+windows-test: windows
+	ctest --test-dir build-windows --output-on-failure --timeout 600 -j $(JOBS)
+
+# Start-up of a one-pass batch run of rootfind.exe under Wine beside a trivial console program.
+windows-bench: windows
+	@bench/windows/startup.sh build-windows
+
+# The Windows release: rootfind.exe (its debugging sections stripped) with the README and the
+# licence in one zip; a file missing is an error, not a smaller zip.
+WINDOWS_ZIP = build-windows/rootfind-$(shell grep -m1 -oE 'rootfind VERSION [0-9.]+' CMakeLists.txt | cut -d' ' -f3)-windows-x86_64.zip
+windows-package: windows
+	@for f in build-windows/rootfind.exe README.md LICENSE; do \
+	  test -f $$f || { echo "windows-package: $$f is missing"; exit 1; }; done
+	rm -rf build-windows/package $(WINDOWS_ZIP)
+	mkdir -p build-windows/package
+	x86_64-w64-mingw32-strip -o build-windows/package/rootfind.exe build-windows/rootfind.exe
+	cp README.md LICENSE build-windows/package/
+	cd build-windows/package && zip -q -X ../$(notdir $(WINDOWS_ZIP)) rootfind.exe README.md LICENSE
+	@echo "windows-package: $(WINDOWS_ZIP)"
 
 bench: deps
 	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DROOTFIND_BENCHMARKS=ON -DROOTFIND_TESTS=OFF
@@ -57,10 +93,15 @@ fuzz: deps
 	@scripts/fuzz.sh build-fuzz $(FUZZ_RUNS)
 
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
+# The Debian packages (rootfind and rootfind-dbgsym) in $(BUILD); `make package-check` runs lintian on them.
 package: build
-	cd $(BUILD) && cpack -G DEB
+	@scripts/package.sh $(BUILD)
+
+package-check: package
+	@scripts/deps.sh check
+	lintian --fail-on error,warning $(wildcard $(BUILD)/rootfind_*.deb $(BUILD)/rootfind-dbgsym_*.ddeb)
 
 clean:
-	rm -rf $(BUILD) build-long build-asan build-bench build-fuzz build-arm
+	rm -rf $(BUILD) build-long build-asan build-bench build-fuzz build-arm build-arm64 build-s390x build-i686 build-windows

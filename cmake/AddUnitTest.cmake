@@ -18,5 +18,11 @@ function(addUnitTest name)
   cmake_parse_arguments(arg "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} rootfind_options GTest::gtest GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${arg_LABELS}")
+  # Under Wine the tests are listed when ctest starts, not while building: a build then needs no
+  # Wine, and its first run (which makes Wine's prefix) is not raced by parallel link steps.
+  set(discovery_mode POST_BUILD)
+  if(CMAKE_CROSSCOMPILING AND WIN32)
+    set(discovery_mode PRE_TEST)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE ${discovery_mode} PROPERTIES LABELS "${arg_LABELS}")
 endfunction()

@@ -1,7 +1,20 @@
-# The usual hardening of a released binary: stack protector and fortified library calls for all
-# the code (through rootfind_options), and for the executable a position-independent image with
-# full RELRO and a non-executable stack (rootfind_hardening).
-target_compile_options(rootfind_options INTERFACE -fstack-protector-strong -fPIE
+# The usual hardening of a released binary: stack protector, stack clash protection, fortified
+# library calls and, on x86, control-flow protection (CET) for all the code (through
+# rootfind_options), and for the executable a position-independent image with full RELRO and a
+# non-executable stack (rootfind_hardening).
+target_compile_options(rootfind_options INTERFACE -fstack-protector-strong -fstack-clash-protection -fPIE
   $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86)$")
+  target_compile_options(rootfind_options INTERFACE -fcf-protection)
+endif()
 add_library(rootfind_hardening INTERFACE)
-target_link_options(rootfind_hardening INTERFACE -pie -Wl,-z,relro,-z,now -Wl,-z,noexecstack)
+if(WIN32)
+  # mingw-w64 keeps the stack protector's guard and the fortified calls in libssp, which the
+  # driver links only when told at link time. A PE image has no RELRO or stack note: its
+  # counterparts are a relocatable image at a random 64-bit base and a non-executable stack
+  # and heap (DEP).
+  target_link_options(rootfind_options INTERFACE -fstack-protector-strong)
+  target_link_options(rootfind_hardening INTERFACE -Wl,--dynamicbase,--high-entropy-va,--nxcompat)
+else()
+  target_link_options(rootfind_hardening INTERFACE -pie -Wl,-z,relro,-z,now -Wl,-z,noexecstack)
+endif()

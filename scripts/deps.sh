@@ -1,6 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build and the tests need and this machine lacks.
 # Says what it installs; does nothing when everything is there.
+#
+#   deps.sh                       the native build and the whole suite
+#   deps.sh arm64|s390x|i686      that, plus a cross build for the architecture (also arm, i386)
+#   deps.sh check                 that, plus the release checks: clang-tidy, lintian, mandoc
+#                                 and hardening-check
+#
+# A cross build needs the target's builds of the libraries the tests link. They come through
+# Debian's multiarch: the architecture is added to dpkg, and apt then keeps the host's and the
+# target's copies of a library at one version, so installing them may upgrade host packages
+# (libc6, libstdc++6, libssl3 and others) to the archive's current versions.
 set -euo pipefail
 
 packages=(
@@ -12,12 +22,33 @@ packages=(
   clang libclang-rt-14-dev                     # libFuzzer and the sanitizer runtimes
 )
 
-# `deps.sh arm` adds what the 64-bit ARM cross build and its emulated test run need: the cross
-# compiler, qemu's user mode, and the arm64 builds of the libraries the tests link.
-arm_libraries=(libgtest-dev libgmock-dev libgmp-dev libmpfr-dev libncurses-dev libvterm-dev)
-if [ "${1:-}" = arm ]; then
-  packages+=(g++-aarch64-linux-gnu qemu-user)
-  for p in "${arm_libraries[@]}"; do packages+=("$p:arm64"); done
+# The libraries the tests link, in the target's build for a cross build.
+target_libraries=(libgtest-dev libgmock-dev libgmp-dev libmpfr-dev libncurses-dev libvterm-dev)
+foreign=""
+unpacked=0
+case "${1:-}" in
+  "") ;;
+  arm | arm64) foreign=arm64; packages+=(g++-aarch64-linux-gnu qemu-user) ;;
+  # The s390x libraries come unpacked by scripts/sysroot.sh: the archive's security updates
+  # have no s390x builds, so their host builds cannot sit beside the target's.
+  s390x) foreign=s390x; unpacked=1; packages+=(g++-s390x-linux-gnu qemu-user) ;;
+  # 32-bit x86 runs on the 64-bit host itself: no emulator.
+  i386 | i686) foreign=i386; packages+=(g++-i686-linux-gnu) ;;
+  check) packages+=(clang-tidy lintian mandoc devscripts) ;;
+  *) echo "deps: unknown target '$1' (arm64, s390x, i686 or check)" >&2; exit 2 ;;
+esac
+if [ -n "$foreign" ] && [ "$unpacked" = 0 ]; then
+  for p in "${target_libraries[@]}"; do packages+=("$p:$foreign"); done
+fi
+# apt lists the packages of an architecture only once dpkg knows it.
+needs_architecture=0
+if [ -n "$foreign" ] && ! dpkg --print-foreign-architectures | grep -qx "$foreign"; then needs_architecture=1; fi
+
+# `deps.sh windows` adds the 64-bit Windows cross build and its test run: mingw-w64 with POSIX
+# threads, the GoogleTest sources to build with it, Wine (the 64-bit loader and the `wine`
+# command) and zip for the release.
+if [ "${1:-}" = windows ]; then
+  packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64 zip)
 fi
 
 missing=()
@@ -26,14 +57,16 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+[ ${#missing[@]} -eq 0 ] && [ "$needs_architecture" = 0 ] && exit 0
 
-echo "deps: installing ${missing[*]}"
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-if [[ " ${missing[*]}" == *":arm64"* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
-  $sudo dpkg --add-architecture arm64
+if [ "$needs_architecture" = 1 ]; then
+  echo "deps: adding the $foreign architecture; host packages may be upgraded to match"
+  $sudo dpkg --add-architecture "$foreign"
 fi
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+$sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
+[ ${#missing[@]} -eq 0 ] && exit 0
+echo "deps: installing ${missing[*]}"
+$sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"

@@ -3,13 +3,16 @@
 //   the result screen, the answer), by the program itself through a pseudo-terminal, by its
 //   renderer on the recorded page frames, and by ncurses drawing the same frames;
 // - the renderer's own time for a typed key and for a whole new screen;
-// - key-to-screen latency through a pseudo-terminal beside an empty pseudo-terminal echo.
+// - key-to-screen latency through a pseudo-terminal beside an empty pseudo-terminal echo;
+// - the program's largest resident size for one pass in windows of several sizes, beside the
+//   same in an 80 x 25 window.
 
 #include <benchmark/benchmark.h>
 
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -19,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <memory>
 #include <vector>
 
 #include "FrameFile.h"
@@ -48,12 +52,12 @@ std::vector<std::string> passKeys(int passes) {
     return keys;
 }
 
-// A child process on a pseudo-terminal of 80 x 25.
+// A child process on a pseudo-terminal (80 x 25 unless told).
 class PtyChild {
 public:
     template <typename Child>
-    PtyChild(const char* term, Child child) {
-        winsize size{25, 80, 0, 0};
+    PtyChild(const char* term, Child child, unsigned short rows = 25, unsigned short columns = 80) {
+        winsize size{rows, columns, 0, 0};
         pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
         if (pid_ == 0) {
             ::setenv("TERM", term, 1);
@@ -115,6 +119,21 @@ public:
             return true;
         }
         return false;
+    }
+    // Waits for the child's end (reading what it writes meanwhile); its largest resident size
+    // in kilobytes, 0 when it did not end within limit.
+    long peakResidentKilobytes(milliseconds limit) {
+        const auto deadline = Clock::now() + limit;
+        while (Clock::now() < deadline) {
+            int status = 0;
+            rusage usage{};
+            if (::wait4(pid_, &status, WNOHANG, &usage) == pid_) {
+                pid_ = -1;
+                return usage.ru_maxrss;
+            }
+            (void)readUntilIdle(milliseconds(5));
+        }
+        return 0;
     }
 
 private:
@@ -326,46 +345,45 @@ void reportLatency(benchmark::State& state, const std::vector<double>& micros) {
     state.counters["p99_us"] = percentile(micros, 0.99);
 }
 
-// Times a typed "7" until its echo comes back, then rubs it out, once per iteration.
+// A typed "7" until its echo comes back, in seconds (negative: no echo); then it is rubbed out.
+double timeEcho(PtyChild& child) {
+    const auto start = Clock::now();
+    child.send("7");
+    if (!child.readUntil("7", milliseconds(1000))) return -1;
+    const std::chrono::duration<double> took = Clock::now() - start;
+    child.send("\x7f");
+    (void)child.readUntilIdle(milliseconds(3));
+    return took.count();
+}
+
+// Times one echo per iteration.
 void measureEchoes(benchmark::State& state, PtyChild& child) {
     std::vector<double> micros;
     for (auto _ : state) {
-        const auto start = Clock::now();
-        child.send("7");
-        if (!child.readUntil("7", milliseconds(1000))) {
+        const double took = timeEcho(child);
+        if (took < 0) {
             state.SkipWithError("no echo");
             return;
         }
-        const std::chrono::duration<double> took = Clock::now() - start;
-        state.SetIterationTime(took.count());
-        micros.push_back(took.count() * 1e6);
-        child.send("\x7f");
-        (void)child.readUntilIdle(milliseconds(3));
+        state.SetIterationTime(took);
+        micros.push_back(took * 1e6);
     }
     reportLatency(state, micros);
 }
 
-// A key into the program at its first prompt, until the typed digit comes back; then a
-// Backspace, whose redraw is read but not timed, keeps the line short.
-void BM_KeyToScreen(benchmark::State& state) {
-    PtyChild child("xterm-256color", [] { execProgram(ROOTFIND_PROGRAM); });
-    if (!child.ok() || !child.readUntil("\x1b[c", milliseconds(2000))) {
-        state.SkipWithError("the program did not start");
-        return;
-    }
-    child.send("\x1b[1;1R\x1b[?62;22c");
-    if (!child.readUntil("Enter a value for a =", milliseconds(2000))) {
-        state.SkipWithError("no prompt");
-        return;
-    }
-    (void)child.readUntilIdle(milliseconds(50));
-    measureEchoes(state, child);
+// The program at its first prompt, ready for keys; nullptr when it did not get there.
+std::unique_ptr<PtyChild> programAtPrompt() {
+    auto child = std::make_unique<PtyChild>("xterm-256color", [] { execProgram(ROOTFIND_PROGRAM); });
+    if (!child->ok() || !child->readUntil("\x1b[c", milliseconds(2000))) return nullptr;
+    child->send("\x1b[1;1R\x1b[?62;22c");
+    if (!child->readUntil("Enter a value for a =", milliseconds(2000))) return nullptr;
+    (void)child->readUntilIdle(milliseconds(50));
+    return child;
 }
-BENCHMARK(BM_KeyToScreen)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 // The floor: a process that writes back each byte it reads, on a raw pseudo-terminal.
-void BM_EmptyPtyEcho(benchmark::State& state) {
-    PtyChild child("xterm-256color", [] {
+std::unique_ptr<PtyChild> emptyEcho() {
+    auto child = std::make_unique<PtyChild>("xterm-256color", [] {
         termios raw{};
         ::tcgetattr(STDIN_FILENO, &raw);
         ::cfmakeraw(&raw);
@@ -374,9 +392,95 @@ void BM_EmptyPtyEcho(benchmark::State& state) {
         while (::read(STDIN_FILENO, &c, 1) == 1 && ::write(STDOUT_FILENO, &c, 1) == 1) {
         }
     });
-    (void)child.readUntilIdle(milliseconds(50));
-    measureEchoes(state, child);
+    (void)child->readUntilIdle(milliseconds(50));
+    return child;
+}
+
+// A key into the program at its first prompt, until the typed digit comes back; then a
+// Backspace, whose redraw is read but not timed, keeps the line short.
+void BM_KeyToScreen(benchmark::State& state) {
+    const auto child = programAtPrompt();
+    if (!child) {
+        state.SkipWithError("the program did not reach its prompt");
+        return;
+    }
+    measureEchoes(state, *child);
+}
+BENCHMARK(BM_KeyToScreen)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+void BM_EmptyPtyEcho(benchmark::State& state) {
+    const auto child = emptyEcho();
+    measureEchoes(state, *child);
 }
 BENCHMARK(BM_EmptyPtyEcho)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// The two side by side, a key to each in turn, so that the machine's load falls on both alike:
+// the ratio of the program's median to the empty echo's.
+void BM_KeyToScreenBesideEcho(benchmark::State& state) {
+    const auto program = programAtPrompt();
+    const auto floor = emptyEcho();
+    if (!program) {
+        state.SkipWithError("the program did not reach its prompt");
+        return;
+    }
+    std::vector<double> programMicros;
+    std::vector<double> floorMicros;
+    for (auto _ : state) {
+        const double p = timeEcho(*program);
+        const double f = timeEcho(*floor);
+        if (p < 0 || f < 0) {
+            state.SkipWithError("no echo");
+            return;
+        }
+        state.SetIterationTime(p);
+        programMicros.push_back(p * 1e6);
+        floorMicros.push_back(f * 1e6);
+    }
+    const double programMedian = percentile(programMicros, 0.5);
+    const double floorMedian = percentile(floorMicros, 0.5);
+    state.counters["program_median_us"] = programMedian;
+    state.counters["echo_median_us"] = floorMedian;
+    state.counters["median_ratio"] = floorMedian > 0 ? programMedian / floorMedian : 0;
+}
+BENCHMARK(BM_KeyToScreenBesideEcho)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// One pass in a window of rows x columns; the program's largest resident size (KB).
+long passPeakResident(unsigned short rows, unsigned short columns) {
+    PtyChild child("xterm-256color", [] { execProgram(ROOTFIND_PROGRAM); }, rows, columns);
+    if (!child.ok() || !child.readUntil("\x1b[c", milliseconds(2000))) return 0;
+    child.send("\x1b[1;1R\x1b[?62;22c");
+    if (!child.readUntil("Enter a value for a =", milliseconds(2000))) return 0;
+    for (const std::string& key : passKeys(1)) {
+        child.send(key);
+        (void)child.readUntilIdle(milliseconds(10));
+    }
+    return child.peakResidentKilobytes(milliseconds(3000));
+}
+
+// What the program keeps must not grow with the window: its peak resident size in a window
+// of the given size, and the difference and ratio to an 80 x 25 window measured beside it.
+void BM_PeakResident(benchmark::State& state) {
+    const auto rows = static_cast<unsigned short>(state.range(0));
+    const auto columns = static_cast<unsigned short>(state.range(1));
+    state.SetLabel(std::to_string(columns) + "x" + std::to_string(rows));
+    for (auto _ : state) {
+        const long page = passPeakResident(25, 80);
+        const long window = passPeakResident(rows, columns);
+        if (page == 0 || window == 0) {
+            state.SkipWithError("the pass did not end");
+            return;
+        }
+        state.counters["peak_kb"] = static_cast<double>(window);
+        state.counters["over_80x25_kb"] = static_cast<double>(window - page);
+        state.counters["ratio_to_80x25"] = static_cast<double>(window) / static_cast<double>(page);
+    }
+}
+BENCHMARK(BM_PeakResident)
+    ->Args({25, 80})
+    ->Args({100, 300})
+    ->Args({10000, 10000})
+    ->Args({65535, 65535})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

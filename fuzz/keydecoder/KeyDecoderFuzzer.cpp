@@ -1,12 +1,14 @@
 // The key decoder on arbitrary bytes: no crash; every key it gives is a key of the PC
 // keyboard's tables; the same keys whether the bytes come at once or one at a time; nothing
-// held once the escape timer has run out; and nothing lost after whatever came before: a
-// carriage return sent afterwards is always one Enter.
+// held and no paste open once the escape timer has run out; and nothing lost after whatever
+// came before a pause: a typed line sent afterwards gives exactly its keys, and so does any
+// second part of the input, as on a decoder that never saw the first.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "platform/terminal/KeyDecoder.h"
@@ -26,6 +28,21 @@ std::vector<KeyCode> drain(KeyDecoder& decoder) {
     }
     return keys;
 }
+
+// Bytes, then the timer run out: what they give on their own.
+std::vector<KeyCode> typedThenPause(KeyDecoder& decoder, std::span<const std::uint8_t> bytes) {
+    decoder.feed(bytes);
+    decoder.expire();
+    if (decoder.holding() || decoder.inPaste()) std::abort();
+    return drain(decoder);
+}
+
+std::span<const std::uint8_t> bytesOf(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// A line as a person types it: digits, a sign, arrows, Del, Home, Backspace, Enter.
+constexpr std::string_view kTypedLine = "1-3.5\x1b[D\x1b[3~\x1b[H7\x7f\r";
 
 }  // namespace
 
@@ -49,14 +66,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (splitKeys != wholeKeys) std::abort();
 
+    // After everything and a pause, a typed line arrives whole.
     whole.expire();
     (void)drain(whole);
-    if (whole.holding()) std::abort();
+    if (whole.holding() || whole.inPaste()) std::abort();
+    KeyDecoder fresh(options);
+    const std::vector<KeyCode> lineKeys = typedThenPause(fresh, bytesOf(kTypedLine));
+    if (lineKeys.empty() || !(lineKeys.back() == KeyCode{0x0D, 0x1C})) std::abort();
+    if (typedThenPause(whole, bytesOf(kTypedLine)) != lineKeys) std::abort();
 
-    const std::uint8_t enter = 0x0D;
-    whole.feed(std::span(&enter, 1));
-    whole.expire();
-    const std::vector<KeyCode> after = drain(whole);
-    if (after.size() != 1 || !(after[0] == KeyCode{0x0D, 0x1C})) std::abort();
+    // The input cut in two with a pause between: the second part gives what it gives alone.
+    const std::size_t cut = bytes.size() * (data[0] >> 3U) / 32U;
+    KeyDecoder first(options);
+    (void)typedThenPause(first, bytes.first(cut));
+    KeyDecoder alone(options);
+    if (typedThenPause(first, bytes.subspan(cut)) != typedThenPause(alone, bytes.subspan(cut))) {
+        std::abort();
+    }
     return 0;
 }

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "input/LineEntry.h"
+#include "input/LineReader.h"
 #include "lifetime/RunTime.h"
 #include "lifetime/Termination.h"
 #include "platform/HeadlessHost.h"
@@ -100,9 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         reader.readLine();
     } catch (const platform::KeyboardScriptEnded&) {
     } catch (const RunError& e) {
-        // Only the end of redirected input, with the caret moved to the end of the line.
+        // Only the end of redirected input with nothing typed: a last line without its line
+        // end is taken as a line.
         require(fromInput && e.code == error::kInputPastEndOfFile);
-        require(reader.state().line.caret == reader.state().line.lineLength);
+        require(reader.state().line.lineLength == 0 && reader.state().typeAhead.empty());
         host.check();
     } catch (const lifetime::ProgramExit&) {
         return 0;  // Ctrl-C or Ctrl-Break: the break report has written over the line

@@ -50,4 +50,7 @@ struct Single {
     friend constexpr bool operator==(const Single&, const Single&) = default;
 };
 
+// The indefinite NaN in single precision.
+inline constexpr Single kSingleIndefinite{0xFFC00000U};
+
 }  // namespace rootfind::arith

@@ -1,7 +1,8 @@
 #include "arith/Unit.h"
 
+#include "arith/soft/Soft.h"
 #include "arith/soft/detail/Core.h"
-#include "lifetime/RunError.h"
+#include "errors/RunError.h"
 
 namespace rootfind::arith {
 
@@ -126,8 +127,11 @@ Extended specialPower(Extended x, Extended y, OperandClass classX, OperandClass 
     return zero(false);
 }
 
-// Both operands finite and non-zero: 2^(y log2 x) by the unit's own steps.
-Extended finitePower(Unit& unit, Extended x, Extended y, ErrorKind& kind) {
+// Both operands finite and non-zero: 2^(y log2 x). The logarithm and the exponential come from
+// the software model on either backend (see Unit::power); rounding, subtraction, the 1 added,
+// the reciprocal and the scaling are the unit's own operations.
+template <typename SoftwareStep>
+Extended finitePower(Unit& unit, Extended x, Extended y, ErrorKind& kind, const SoftwareStep& softwareStep) {
     bool negative = false;
     if (x.sign()) {
         const IntegerTest test = integerTest(y);
@@ -139,7 +143,7 @@ Extended finitePower(Unit& unit, Extended x, Extended y, ErrorKind& kind) {
         x = x.negated();
     }
 
-    const Extended t = unit.yLog2X(y, x);
+    const Extended t = softwareStep([&](soft::Context& context) { return soft::extYLog2X(context, y, x); });
     kind = ErrorKind::Computed;
     if (t.isNaN() || magnitudeAtLeast(t, kThreshold)) {
         if (t.sign()) return soft::detail::zero(false);
@@ -148,7 +152,8 @@ Extended finitePower(Unit& unit, Extended x, Extended y, ErrorKind& kind) {
     }
     const Extended n = unit.roundToInteger(t);
     const Extended f = unit.subtract(t, n);  // |f| <= 1/2
-    Extended g = unit.add(unit.exp2Minus1(f.sign() ? f.negated() : f), kOne);
+    const Extended z = f.sign() ? f.negated() : f;
+    Extended g = unit.add(softwareStep([&](soft::Context& context) { return soft::extExp2Minus1(context, z); }), kOne);
     if (f.sign()) g = unit.divide(kOne, g);
     if (!n.isZero()) g = unit.scale(g, n);
     return negative ? g.negated() : g;
@@ -163,6 +168,17 @@ Extended Unit::power(Extended base, Extended exponent) {
         Unit& unit;
         ~ClearFlags() { unit.clearStatus(); }
     };
+    // The two transcendental steps are the software model's on both backends: correctly rounded,
+    // and so the same on every machine, where the coprocessor's fyl2x and f2xm1 are a unit off
+    // now and then (and differently from one processor to the next). Then b^2, and the roots
+    // with it, do not depend on the backend. Each step runs under the unit's word and hands its
+    // flags to the unit like any other operation.
+    const auto softwareStep = [this](const auto& step) {
+        soft::Context context{controlWord_};
+        const Extended result = step(context);
+        finish(context.flags);
+        return result;
+    };
     const ControlWord caller = controlWord_;
     const ControlWordScope working(*this, workingWord(caller));
     const ClearFlags clear{*this};
@@ -171,7 +187,7 @@ Extended Unit::power(Extended base, Extended exponent) {
     const OperandClass classX = classOf(base);
     const OperandClass classY = classOf(exponent);
     const Extended result = classX == OperandClass::Finite && classY == OperandClass::Finite
-                                ? finitePower(*this, base, exponent, kind)
+                                ? finitePower(*this, base, exponent, kind, softwareStep)
                                 : specialPower(base, exponent, classX, classY, kind);
     reportKind(kind, caller);
     return result;

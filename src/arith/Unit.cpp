@@ -5,7 +5,7 @@
 #include "arith/detail/StoreSingle.h"
 #include "arith/soft/Soft.h"
 #include "arith/soft/detail/Core.h"
-#include "lifetime/RunError.h"
+#include "errors/RunError.h"
 
 #if defined(ROOTFIND_X87)
 #include "arith/x87/Instructions.h"
@@ -103,12 +103,26 @@ constexpr std::uint32_t kNoWordLoaded = 0x10000;
 thread_local std::uint32_t tUnitWord = kNoWordLoaded;
 thread_local std::uint32_t tHardwareWord = kNoWordLoaded;
 
+// On 32-bit x86 the compiler's own float and double arithmetic runs on this same coprocessor,
+// under the C++ run time's control word: the flags that arithmetic raises are not the unit's,
+// and the unit's word must not stay loaded for it. There each operation starts from clear flags
+// under the unit's word, keeps its flags in the unit's status and hands the run time's word back.
+#if defined(__i386__)
+constexpr bool kSharedCoprocessor = true;
+thread_local std::uint16_t tRunTimeWord = 0;
+#else
+constexpr bool kSharedCoprocessor = false;
+#endif
+
 // The coprocessor, always with all six exceptions masked: its flags are sticky, and under the
 // word in force no unmasked flag is left standing before an instruction (prepare sees to it when
 // the word changes, takeFlags after a fatal one), so an unmasked flag standing after it is its
 // own.
 //
-// Reading the status word waits for the instruction to finish and costs more than the
+// On 32-bit x86 (kSharedCoprocessor) prepare instead loads the unit's word over the run time's
+// and clears the flags, and every instruction reads its flags and loads the run time's word back.
+//
+// Elsewhere reading the status word waits for the instruction to finish and costs more than the
 // instruction, so it is read only when the result could come with a flag that the word makes
 // fatal. With precision masked, an ordinary normal result (exponent field 2 to 7FFDh) cannot:
 // invalid operations and stack faults give NaNs (or an unordered comparison), a division by zero
@@ -122,6 +136,12 @@ public:
     // A flag that a new word unmasks must not be left standing, or the next instruction would
     // seem to raise it: it is moved into the unit's status and cleared.
     std::uint16_t prepare() const {
+        if constexpr (kSharedCoprocessor) {
+            tRunTimeWord = x87::controlWord();
+            x87::clearExceptions();
+            x87::loadControlWord(static_cast<std::uint16_t>(word_ | flag::kExceptions));
+            return 0;
+        }
         if (tUnitWord == word_) [[likely]] return 0;
         std::uint16_t moved = 0;
         if (fatalFlags(standingFlags(), word_) != 0) moved = takeFlags();
@@ -139,7 +159,8 @@ public:
         x87::clearExceptions();
         return flags;
     }
-    static std::uint16_t standingFlags() { return static_cast<std::uint16_t>(x87::statusWord() & kStatusFlags); }
+    // On 32-bit x86 the unit's flags are all in its status, none standing in the coprocessor.
+    static std::uint16_t standingFlags() { return kSharedCoprocessor ? std::uint16_t{0} : flagsNow(); }
     static void initialize() {
         x87::initialize();
         tUnitWord = kNoWordLoaded;
@@ -160,19 +181,29 @@ public:
     Outcome<Extended> scale(const Extended& value, const Extended& exponent) const { return judged(x87::scale(value, exponent)); }
     Outcome<std::partial_ordering> compare(const Extended& left, const Extended& right) const {
         const std::partial_ordering order = x87::compare(left, right);
-        return {order, order == std::partial_ordering::unordered || !precisionMasked() ? standingFlags() : std::uint16_t{0}};
+        return {order, flagsAfter(order != std::partial_ordering::unordered)};
     }
     Outcome<std::uint64_t> storeDouble(const Extended& value) const {
         const std::uint64_t bits = x87::storeDouble(value);
         const auto field = static_cast<std::uint32_t>((bits >> 52) & 0x7FFU);
-        return {bits, field - 2U <= 0x7FDU - 2U && precisionMasked() ? std::uint16_t{0} : standingFlags()};
+        return {bits, flagsAfter(field - 2U <= 0x7FDU - 2U)};
     }
 
 private:
-    bool precisionMasked() const { return (word_ & flag::kPrecision) != 0; }
+    static std::uint16_t flagsNow() { return static_cast<std::uint16_t>(x87::statusWord() & kStatusFlags); }
+    // The flags to judge after an instruction whose result is ordinary (in the sense above) or
+    // not; on 32-bit x86 always read, and the run time's word loaded back.
+    std::uint16_t flagsAfter(bool ordinary) const {
+        if constexpr (kSharedCoprocessor) {
+            const std::uint16_t flags = flagsNow();
+            x87::loadControlWord(tRunTimeWord);
+            return flags;
+        }
+        return ordinary && (word_ & flag::kPrecision) != 0 ? std::uint16_t{0} : flagsNow();
+    }
     Outcome<Extended> judged(const Extended& value) const {
         const std::uint32_t field = value.exponent();
-        return {value, field - 2U <= 0x7FFDU - 2U && precisionMasked() ? std::uint16_t{0} : standingFlags()};
+        return {value, flagsAfter(field - 2U <= 0x7FFDU - 2U)};
     }
 
     ControlWord word_;

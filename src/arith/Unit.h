@@ -70,7 +70,8 @@ public:
     Extended power(Extended base, Extended exponent);
 
     // The primitives beneath power (fyl2x, f2xm1, frndint, fscale), always at the full 64-bit
-    // precision; the rounding field applies.
+    // precision; the rounding field applies. On the coprocessor yLog2X and exp2Minus1 are its
+    // own instructions; power itself takes the software model's two on either backend.
     //   yLog2X: y * log2(x) rounded once; x = 0 gives -inf (for y > 0) and division by zero,
     //     x < 0 is invalid; exact when x is a power of two and the product fits.
     //   exp2Minus1: 2^x - 1 for -1 <= x <= 1, exact for x = 0; beyond that range the operand

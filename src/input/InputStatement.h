@@ -13,7 +13,7 @@
 
 #include "arith/Extended.h"
 #include "input/ItemList.h"
-#include "input/LineEntry.h"
+#include "input/LineReader.h"
 #include "lifetime/RunTime.h"
 #include "lifetime/TextStore.h"
 

@@ -10,6 +10,9 @@ namespace {
 // What an entry of the translation tables does; Ignore marks keys with no effect and no sound.
 enum class Action : std::uint8_t { Ignore, Char, Edit, Special, Refused };
 
+// The one character code of a key that the keyboard ignores: no effect and no sound.
+constexpr bool isIgnoredCharacter(std::uint8_t c) { return c == 0xFD; }
+
 struct Translation {
     Action action = Action::Ignore;
     std::uint8_t code = 0;
@@ -158,7 +161,7 @@ std::optional<KeyEvent> translateKey(platform::KeyCode key, bool enhancedKeyboar
     if (c == 0 && key.scan == 0) return KeyEvent{KeyKind::Edit, edit::kBreak};  // Ctrl-Break's entry
     if (c == 0 || (enhancedKeyboard && (c == 0xE0 || c == 0xF0))) return eventOf(kByScanCode[key.scan]);
     if (c < 0x20) return eventOf(kControlCodes[c]);
-    if (c == 0xFD) return std::nullopt;
+    if (isIgnoredCharacter(c)) return std::nullopt;
     return KeyEvent{KeyKind::Char, c};
 }
 

@@ -5,8 +5,9 @@
 #include <limits>
 
 #include "arith/PowersOfTen.h"
-#include "input/detail/ExtendedProduct.h"
-#include "lifetime/RunError.h"
+#include "arith/soft/NearestEven.h"
+#include "arith/soft/Soft.h"
+#include "errors/RunError.h"
 
 namespace rootfind::input {
 
@@ -32,46 +33,68 @@ constexpr Suffix suffixOf(std::uint8_t c) {
     }
 }
 
-constexpr bool fitsInt16(std::int64_t v) { return v >= -32768 && v <= 32767; }
-constexpr bool fitsInt32(std::int64_t v) { return v >= -2147483648LL && v <= 2147483647LL; }
+constexpr bool inInt16Range(std::int64_t v) { return v >= -32768 && v <= 32767; }
+constexpr bool inInt32Range(std::int64_t v) { return v >= -2147483648LL && v <= 2147483647LL; }
+
+// The magnitude is not below the largest finite double, (2^53 - 1) x 2^971.
+constexpr bool reachesLargestDouble(arith::soft::PositiveNormal v) {
+    return v.exponent > 1023 || (v.exponent == 1023 && v.significand >= 0xFFFFFFFFFFFFF800ULL);
+}
 
 // Exponent digits beyond this change nothing: E is limited to -346..314 in the end.
 constexpr std::int64_t kExponentSaturation = 1'000'000'000LL;
 
-// Decimal form: sign, mantissa, exponent, suffix, with blanks skipped between any two parts.
-NumberScan scanDecimal(std::span<const std::uint8_t> line, std::size_t at) {
-    const std::size_t size = line.size();
-    auto skipBlanks = [&] {
-        while (at < size && isNumberBlank(line[at])) ++at;
-    };
+std::size_t skipBlanks(std::span<const std::uint8_t> line, std::size_t at) {
+    while (at < line.size() && isNumberBlank(line[at])) ++at;
+    return at;
+}
 
-    ScannedNumber number;
-    bool negative = false;
-    skipBlanks();
-    if (at < size && (line[at] == '+' || line[at] == '-')) {
-        negative = line[at] == '-';
-        ++at;
-    }
+// An optional sign at `at`: true for a minus; `at` moves past it.
+bool scanSign(std::span<const std::uint8_t> line, std::size_t& at) {
+    if (at >= line.size() || (line[at] != '+' && line[at] != '-')) return false;
+    return line[at++] == '-';
+}
 
-    std::uint64_t mantissa = 0;
-    unsigned significant = 0;  // digits in the mantissa, from the first non-zero one
-    constexpr auto kDigits = static_cast<unsigned>(DecimalNumber::kDigits);
-    int dropped = 0;         // significant digits after the 18th
-    std::int64_t shift = 0;  // power of ten of the last digit kept in the mantissa
+// A type suffix at `at`, if one stands there; `at` moves past it.
+Suffix scanSuffix(std::span<const std::uint8_t> line, std::size_t& at) {
+    if (at >= line.size()) return Suffix::None;
+    const Suffix suffix = suffixOf(line[at]);
+    if (suffix != Suffix::None) ++at;
+    return suffix;
+}
+
+// The digits and the point of a decimal mantissa, blanks ignored among them.
+struct MantissaDigits {
+    std::uint64_t value = 0;  // the first 18 significant digits
+    unsigned significant = 0;  // digits in value, from the first non-zero one
+    int dropped = 0;           // significant digits after the 18th
+    std::int64_t shift = 0;    // power of ten of the last digit kept in value
     bool anyDigit = false;
     bool point = false;
-    for (; at < size; ++at) {
-        const std::uint8_t c = line[at];
+};
+
+MantissaDigits scanMantissa(std::span<const std::uint8_t> line, std::size_t& at) {
+    constexpr auto kDigits = static_cast<unsigned>(DecimalNumber::kDigits);
+    // Locals, not the record's fields, so that the loop keeps them in registers.
+    std::uint64_t value = 0;
+    unsigned significant = 0;
+    int dropped = 0;
+    std::int64_t shift = 0;
+    bool anyDigit = false;
+    bool point = false;
+    std::size_t i = at;
+    for (; i < line.size(); ++i) {
+        const std::uint8_t c = line[i];
         const auto digit = static_cast<unsigned>(c - '0');
         if (digit <= 9) {
             anyDigit = true;
             if (significant - 1U < kDigits - 1U) {  // the usual case: 1..17 digits so far
-                mantissa = mantissa * 10 + digit;
+                value = value * 10 + digit;
                 ++significant;
                 if (point) --shift;
             } else if (significant == 0) {
                 if (digit != 0) {
-                    mantissa = digit;
+                    value = digit;
                     significant = 1;
                 }
                 if (point) --shift;  // a leading zero after the point, or the first digit
@@ -86,65 +109,79 @@ NumberScan scanDecimal(std::span<const std::uint8_t> line, std::size_t at) {
         } else {
             // A second point ends the mantissa; it belongs to the number only when no digit
             // came before it (". ." is then zero), else it is left for what follows.
-            if (c == '.' && !anyDigit) ++at;
+            if (c == '.' && !anyDigit) ++i;
             break;
         }
     }
-    const std::uint64_t digitsValue = mantissa;
+    at = i;
+    return {value, significant, dropped, shift, anyDigit, point};
+}
 
-    bool exponentLetter = false;
-    std::int64_t exponent = 0;
-    skipBlanks();
-    if (at < size && (upper(line[at]) == 'E' || upper(line[at]) == 'D')) {
-        exponentLetter = true;
-        ++at;
-        skipBlanks();
-        bool exponentNegative = false;
-        if (at < size && (line[at] == '+' || line[at] == '-')) {
-            exponentNegative = line[at] == '-';
-            ++at;
+// The exponent part: E or D, blanks, an optional sign, digits (blanks ignored among them).
+struct ExponentPart {
+    bool letter = false;
+    std::int64_t value = 0;  // saturated far beyond what can matter
+};
+
+ExponentPart scanExponent(std::span<const std::uint8_t> line, std::size_t& at) {
+    ExponentPart e;
+    if (at >= line.size() || (upper(line[at]) != 'E' && upper(line[at]) != 'D')) return e;
+    e.letter = true;
+    at = skipBlanks(line, at + 1);
+    const bool negative = scanSign(line, at);
+    for (; at < line.size(); ++at) {
+        const std::uint8_t c = line[at];
+        if (isDigit(c)) {
+            e.value = std::min<std::int64_t>(e.value * 10 + (c - '0'), kExponentSaturation);
+        } else if (!isNumberBlank(c)) {
+            break;
         }
-        for (; at < size; ++at) {
-            const std::uint8_t c = line[at];
-            if (isDigit(c)) {
-                exponent = std::min<std::int64_t>(exponent * 10 + (c - '0'), kExponentSaturation);
-            } else if (!isNumberBlank(c)) {
-                break;
-            }
-        }
-        if (exponentNegative) exponent = -exponent;
     }
+    if (negative) e.value = -e.value;
+    return e;
+}
 
-    skipBlanks();
-    if (at < size) {
-        number.suffix = suffixOf(line[at]);
-        if (number.suffix != Suffix::None) ++at;
-    }
+// M x 10^E of a mantissa with a non-zero digit: missing digits count as zeros, so that M
+// always has 18 digits.
+DecimalNumber decimalValue(bool negative, const MantissaDigits& m, std::int64_t exponent) {
+    static constexpr std::uint64_t kPowers[DecimalNumber::kDigits] = {
+        1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000, 1'000'000'000,
+        10'000'000'000, 100'000'000'000, 1'000'000'000'000, 10'000'000'000'000, 100'000'000'000'000,
+        1'000'000'000'000'000, 10'000'000'000'000'000, 100'000'000'000'000'000};
+    const unsigned missing = static_cast<unsigned>(DecimalNumber::kDigits) - m.significant;
+    const std::int64_t e = std::clamp<std::int64_t>(m.shift - missing + exponent, DecimalNumber::kMinExponent,
+                                                    DecimalNumber::kMaxExponent);
+    return DecimalNumber{negative, m.value * kPowers[missing], static_cast<std::int32_t>(e)};
+}
 
-    if (significant > 0) {
-        // Missing digits count as zeros: M always has 18 digits.
-        static constexpr std::uint64_t kPowers[DecimalNumber::kDigits] = {
-            1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000, 1'000'000'000,
-            10'000'000'000, 100'000'000'000, 1'000'000'000'000, 10'000'000'000'000, 100'000'000'000'000,
-            1'000'000'000'000'000, 10'000'000'000'000'000, 100'000'000'000'000'000};
-        const unsigned missing = kDigits - significant;
-        mantissa *= kPowers[missing];
-        shift -= missing;
-        const std::int64_t e = std::clamp<std::int64_t>(shift + exponent, DecimalNumber::kMinExponent,
-                                                        DecimalNumber::kMaxExponent);
-        number.decimal = DecimalNumber{negative, mantissa, static_cast<std::int32_t>(e)};
-    }
+// The integer reading of a plain integer. One of more than 10 significant digits fits
+// neither range.
+void setPlainInteger(ScannedNumber& number, bool negative, const MantissaDigits& m) {
+    if (m.dropped != 0 || m.value > 9'999'999'999ULL) return;
+    const auto magnitude = static_cast<std::int64_t>(m.value);
+    const std::int64_t value = negative ? -magnitude : magnitude;
+    number.fitsInt16 = inInt16Range(value);
+    number.fitsInt32 = inInt32Range(value);
+    if (number.fitsInt32) number.integer = static_cast<std::int32_t>(value);
+}
 
-    // A plain integer of more than 10 significant digits fits neither range.
-    number.plainInteger = anyDigit && !point && !exponentLetter;
-    if (number.plainInteger && dropped == 0 && digitsValue <= 9'999'999'999ULL) {
-        const auto magnitude = static_cast<std::int64_t>(digitsValue);
-        const std::int64_t value = negative ? -magnitude : magnitude;
-        number.fitsInt16 = fitsInt16(value);
-        number.fitsInt32 = fitsInt32(value);
-        if (number.fitsInt32) number.integer = static_cast<std::int32_t>(value);
-    }
-    return {number, at};
+// Decimal form: sign, mantissa, exponent, suffix, with blanks skipped between any two parts.
+NumberScan scanDecimal(std::span<const std::uint8_t> line, std::size_t at) {
+    NumberScan scan;
+    ScannedNumber& number = scan.number;
+    at = skipBlanks(line, at);
+    const bool negative = scanSign(line, at);
+    const MantissaDigits mantissa = scanMantissa(line, at);
+    at = skipBlanks(line, at);
+    const ExponentPart exponent = scanExponent(line, at);
+    at = skipBlanks(line, at);
+    number.suffix = scanSuffix(line, at);
+    scan.end = at;
+
+    if (mantissa.significant > 0) number.decimal = decimalValue(negative, mantissa, exponent.value);
+    number.plainInteger = mantissa.anyDigit && !mantissa.point && !exponent.letter;
+    if (number.plainInteger) setPlainInteger(number, negative, mantissa);
+    return scan;
 }
 
 // &H and &O forms: no blanks inside; the digits form a 32-bit pattern.
@@ -161,11 +198,7 @@ NumberScan scanRadix(std::span<const std::uint8_t> line, std::size_t at) {
     } else if (at < size && upper(line[at]) == 'O') {
         ++at;
     }
-    bool negative = false;
-    if (at < size && (line[at] == '+' || line[at] == '-')) {
-        negative = line[at] == '-';
-        ++at;
-    }
+    const bool negative = scanSign(line, at);
 
     std::uint32_t digits = 0;
     bool beyond32Bits = false;
@@ -184,10 +217,7 @@ NumberScan scanRadix(std::span<const std::uint8_t> line, std::size_t at) {
         if (digits > (std::numeric_limits<std::uint32_t>::max() - digit) / radix) beyond32Bits = true;
         digits = digits * radix + digit;
     }
-    if (at < size) {
-        number.suffix = suffixOf(line[at]);
-        if (number.suffix != Suffix::None) ++at;
-    }
+    number.suffix = scanSuffix(line, at);
 
     const std::uint32_t pattern = negative ? 0U - digits : digits;
     // 0 to FFFFh without a sign or the suffix & is a 16-bit value: &HFFFF is -1, &HFFFF& 65535.
@@ -196,7 +226,7 @@ NumberScan scanRadix(std::span<const std::uint8_t> line, std::size_t at) {
     } else {
         number.integer = static_cast<std::int32_t>(pattern);
     }
-    number.fitsInt16 = fitsInt16(number.integer);
+    number.fitsInt16 = inInt16Range(number.integer);
     number.fitsInt32 = !beyond32Bits && (negative ? digits <= 0x80000000U : digits < 0x80000000U);
     return {number, at};
 }
@@ -211,8 +241,11 @@ NumberScan scanNumber(std::span<const std::uint8_t> line, std::size_t position) 
 }
 
 DoubleConversion decimalToDouble(DecimalNumber number) {
+    using arith::soft::PositiveNormal;
     if (number.mantissa == 0) return {0, false};
-    detail::Positive value = detail::fromInteger(number.mantissa);
+    // Every product stays far inside the extended range (10^-364 < M x 10^E < 10^332), so the
+    // unit's rounding to nearest at 64 bits is all there is to it, and nothing is raised.
+    PositiveNormal value = PositiveNormal::ofInteger(number.mantissa);
     const bool down = number.exponent < 0;
     auto magnitude = static_cast<unsigned>(down ? -number.exponent : number.exponent);
     for (unsigned position = 0; magnitude != 0; ++position, magnitude /= 8) {
@@ -220,11 +253,14 @@ DoubleConversion decimalToDouble(DecimalNumber number) {
         if (digit == 0) continue;
         const arith::Extended factor =
             down ? arith::kOctalInversePowersOfTen[position][digit] : arith::kOctalPowersOfTen[position][digit];
-        value = detail::multiply(value, detail::fromExtended(factor));
+        value = arith::soft::multiplyToNearest(value, PositiveNormal::of(factor));
     }
-    if (detail::reachesLargestDouble(value)) return {0, true};
+    if (reachesLargestDouble(value)) return {0, true};
     const std::uint64_t sign = number.negative ? 0x8000000000000000ULL : 0;
-    return {detail::toDoubleBits(value) | sign, false};
+    if (arith::soft::hasNormalDouble(value)) [[likely]] return {arith::soft::doubleToNearest(value) | sign, false};
+    // A subnormal double, or zero: the unit's store under the scanner's control word.
+    arith::soft::Context context{arith::kSystemControlWord};
+    return {arith::soft::extToDouble(context, value.packed()) | sign, false};
 }
 
 NumberValue convertNumber(const ScannedNumber& number) {

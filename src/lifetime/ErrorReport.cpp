@@ -3,7 +3,6 @@
 #include <chrono>
 
 #include "lifetime/Messages.h"
-#include "lifetime/Termination.h"
 
 namespace rootfind::lifetime {
 
@@ -45,8 +44,8 @@ void reportLineEnd(RunTime& rt) {
 void writeReport(RunTime& rt, std::uint16_t code, std::string_view moduleName, CodePosition position) {
     reportLineEnd(rt);
     writeMessage(rt, code);
-    if (code < 0x9800) {
-        if (code < 0x9400) writeMessage(rt, message::kIn);
+    if (!error::isStartUpError(code)) {
+        if (error::reportSaysIn(code)) writeMessage(rt, message::kIn);
         writeMessage(rt, message::kModule);
         writeText(rt, moduleName);
         writeMessage(rt, message::kAtAddress);
@@ -64,18 +63,6 @@ void keyPrompt(RunTime& rt) {
     rt.pc.pause(kKeyPromptPause);
     (void)rt.pc.flushAndReadCharacter();
     reportLineEnd(rt);
-}
-
-void endProgram(RunTime& rt) {
-    rt.errors.currentCode = 0;
-    throw ProgramExit{0};
-}
-
-void breakProgram(RunTime& rt) {
-    rt.pc.flushKeyboard();
-    rt.errors.currentCode = error::kBreak;
-    writeMessage(rt, message::kBreak);
-    throw ProgramExit{0};
 }
 
 }  // namespace rootfind::lifetime

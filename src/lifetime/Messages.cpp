@@ -58,7 +58,7 @@ const Entry* find(std::uint16_t number) {
 std::string_view messageText(std::uint16_t number) {
     if (number >= 1 && number <= 255) number = static_cast<std::uint16_t>(message::kNumberedBase + number);
     if (const Entry* e = find(number)) return e->text;
-    return "Unprintable error";  // the text of entry 10FFh
+    return find(message::kUnprintableError)->text;
 }
 
 }  // namespace rootfind::lifetime

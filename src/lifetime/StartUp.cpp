@@ -43,9 +43,11 @@ ArithmeticChoice chooseArithmetic(const platform::Pc& pc) {
     return {coprocessor ? arith::Backend::Coprocessor : arith::Backend::Software, std::nullopt};
 }
 
-class Run {
+// The run time's top level for one run: it owns the run-time state, runs the module, catches
+// every RunError and ProgramExit and ends in the shutdown sequence.
+class TopLevel {
 public:
-    Run(platform::Pc& pc, ProgramModule& module, arith::Backend backend) : rt_(pc, backend), module_(module) {}
+    TopLevel(platform::Pc& pc, ProgramModule& module, arith::Backend backend) : rt_(pc, backend), module_(module) {}
 
     int execute(std::size_t textStoreBytes);
 
@@ -59,7 +61,7 @@ private:
     bool savedBreakChecking_ = false;
 };
 
-int Run::execute(std::size_t textStoreBytes) {
+int TopLevel::execute(std::size_t textStoreBytes) {
     rt_.errors.position = module_.entryPoint();
     try {
         setUpRunTime(textStoreBytes);
@@ -76,7 +78,7 @@ int Run::execute(std::size_t textStoreBytes) {
     return shutDown(0);
 }
 
-void Run::setUpRunTime(std::size_t textStoreBytes) {
+void TopLevel::setUpRunTime(std::size_t textStoreBytes) {
     platform::Pc& pc = rt_.pc;
     const platform::DosVersion version = pc.version();
     if (version.major == 2 && version.minor < 10) raiseError(error::kRequiresDos210);
@@ -100,9 +102,9 @@ void Run::setUpRunTime(std::size_t textStoreBytes) {
     if (kStackBytes - kRunTimeStackUse < module_.frameBytes() + 10) raiseError(error::kOutOfStackSpace);
 }
 
-int Run::shutDown(int exitCode) {
+int TopLevel::shutDown(int exitCode) {
     const std::uint16_t code = rt_.errors.currentCode;
-    if (code < 0x9800) {
+    if (!error::isStartUpError(code)) {
         if (code != 0) keyPrompt(rt_);
         if (rt_.console.screenUsed()) rt_.console.restoreScreen();
         if (breakStateSaved_) rt_.pc.setBreakChecking(savedBreakChecking_);
@@ -131,8 +133,8 @@ int startUp(platform::Pc& pc, ProgramModule& module) {
         (void)pc.writeStandardOutput({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
     }
 
-    Run run(pc, module, arithmetic.backend);
-    return run.execute(dataArea < stackTop ? kNoDataArea : dataArea - stackTop);
+    TopLevel topLevel(pc, module, arithmetic.backend);
+    return topLevel.execute(dataArea < stackTop ? kNoDataArea : dataArea - stackTop);
 }
 
 }  // namespace rootfind::lifetime

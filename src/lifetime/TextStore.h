@@ -15,7 +15,7 @@
 #include <string_view>
 #include <utility>
 
-#include "lifetime/RunError.h"
+#include "errors/RunError.h"
 
 namespace rootfind::lifetime {
 

@@ -3,12 +3,13 @@
 #include <bit>
 #include <cassert>
 
+#include "arith/Int128.h"
 #include "arith/PowersOfTen.h"
 
 namespace rootfind::output {
 namespace {
 
-__extension__ using Uint128 = unsigned __int128;
+using arith::Uint128;
 
 // 64-bit significand, round to nearest, affine infinities; the low byte (the exception masks)
 // is the caller's.
@@ -63,7 +64,7 @@ DecimalForm specialForm(arith::Single value) {
     std::string_view text = "1#NAN";
     if (value.fraction() == 0) {
         text = "1#INF";
-    } else if (value.bits == 0xFFC00000U) {
+    } else if (value == arith::kSingleIndefinite) {
         text = "1#IND";
     }
     text.copy(form.digits.data(), text.size());

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "lifetime/RunError.h"
+#include "errors/RunError.h"
 #include "output/NumberText.h"
 
 namespace rootfind::output {
@@ -47,7 +47,7 @@ void Printer::printFormatted(std::string_view templateText) {
 
 void Printer::makeRoom(std::size_t length) {
     // The counted column of redirected output may run past the line width: signed arithmetic.
-    const long before = console_.outputColumn();
+    const auto before = static_cast<long>(console_.outputColumn());
     const long room = long{console_.geometry().screenColumns} - before;
     const bool fits = length < kLongItem && static_cast<long>(length) <= room;
     if (!fits && before > 0) console_.endLine();
@@ -58,7 +58,7 @@ void Printer::templateItem(const PrintItem& item) {
         state_.fieldInUse = 0;
         if (state_.templateText.empty()) raiseError(error::kIllegalFunctionCall);
         state_.remaining = static_cast<std::uint16_t>(state_.templateText.size());
-        scanTemplate(state_, console_);
+        advanceTemplate(state_, console_);
         // A pass without a field has raised its error in the scan.
         if (!state_.pending) raiseError(error::kIllegalFunctionCall);
     }
@@ -75,7 +75,7 @@ void Printer::templateItem(const PrintItem& item) {
         for (std::size_t i = 0; i < parts.padding; ++i) console_.putChar(' ');
     }
 
-    scanTemplate(state_, console_);
+    advanceTemplate(state_, console_);
 }
 
 void Printer::formattedItem(const PrintItem& item) {

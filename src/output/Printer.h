@@ -44,7 +44,7 @@ public:
     // nothing stands on the line yet (then it wraps as the Console wraps).
     void makeRoom(std::size_t length);
     // Writes the item's field and the template's literal text after it, starting a new pass
-    // over the template when no field is pending. Errors: those of scanTemplate, RunError 5 for
+    // over the template when no field is pending. Errors: those of advanceTemplate, RunError 5 for
     // an empty template, RunError 13 for an item of the other kind than its field.
     void templateItem(const PrintItem& item);
 

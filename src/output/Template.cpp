@@ -1,8 +1,9 @@
 #include "output/Template.h"
 
 #include <algorithm>
+#include <utility>
 
-#include "lifetime/RunError.h"
+#include "errors/RunError.h"
 #include "output/NumberText.h"
 #include "output/detail/ExponentText.h"
 
@@ -59,7 +60,6 @@ ScannedField scanNumericField(std::string_view text, std::size_t start, bool lea
         ++i;
     }
 
-    if (positions + fraction > kMaxFieldPositions) raiseError(error::kIllegalFunctionCall);
     FieldSpec result;
     result.kind = FieldKind::Numeric;
     result.intPositions = static_cast<std::uint8_t>(positions);
@@ -83,88 +83,104 @@ std::optional<std::size_t> backslashFieldBlanks(std::string_view text, std::size
     return std::nullopt;
 }
 
-}  // namespace
+// One scan from the scan position: each character is a field's start, the held "+", an
+// escape, or a literal; the scan stops at the first field or at the end of the template.
+class TemplateScanner {
+public:
+    explicit TemplateScanner(TemplateState& state) : state_(state), text_(state.templateText) {}
 
-void scanTemplate(TemplateState& state, screen::Console& console) {
-    const std::string_view text = state.templateText;
-    bool plusHeld = false;
-    const auto put = [&console](char ch) { console.putChar(static_cast<std::uint8_t>(ch)); };
-    const auto releasePlus = [&] {
-        if (plusHeld) put('+');
-        plusHeld = false;
-    };
-    const auto consume = [&state](std::size_t n) {
-        state.remaining = static_cast<std::uint16_t>(state.remaining - n);
-    };
-    const auto endPass = [&state] {
-        state.pending.reset();
-        if (state.fieldInUse == 0) raiseError(error::kIllegalFunctionCall);
-    };
-    const auto startNumeric = [&](std::size_t at) {
-        const ScannedField scanned = scanNumericField(text, at, plusHeld);
-        state.pending = scanned.field;
-        consume(scanned.length);
-    };
-
-    state.pending.reset();
-    while (state.remaining > 0) {
-        const std::size_t at = state.position();
-        const char ch = text[at];
-        const char next = state.remaining > 1 ? text[at + 1] : '\0';
-
-        if (ch == '#') {
-            startNumeric(at);
-            return;
+    TemplateScan run() {
+        state_.pending.reset();
+        while (state_.remaining > 0 && !step()) {
         }
-        if (ch == '!' || ch == '&') {
-            releasePlus();
-            state.pending = textField(ch == '!' ? 1 : kWholeText);
-            consume(1);
-            return;
-        }
-        if (state.remaining == 1) {
-            releasePlus();
-            put(ch);
-            consume(1);
-            endPass();
-            return;
+        return std::move(result_);
+    }
+
+private:
+    // One character (two for an escape); true when the scan stops.
+    bool step() {
+        const std::size_t at = state_.position();
+        const char ch = text_[at];
+        const char next = state_.remaining > 1 ? text_[at + 1] : '\0';
+        if (ch == '#') return startNumeric(at);
+        if (ch == '!' || ch == '&') return startText(ch == '!' ? 1 : kWholeText, 1);
+        if (state_.remaining == 1) {
+            literal(ch, 1);
+            return endPass();
         }
         if (ch == '+') {
             // A "+" is held back until it is known whether a numeric field follows.
-            if (plusHeld) put('+');
-            plusHeld = true;
+            if (plusHeld_) result_.literal += '+';
+            plusHeld_ = true;
             consume(1);
-            continue;
+            return false;
         }
-        if (ch == '.' && next == '#') {
-            startNumeric(at);
-            return;
-        }
+        if (ch == '.' && next == '#') return startNumeric(at);
         if (ch == '_') {
-            releasePlus();
-            put(next);
-            consume(2);
-            if (state.remaining == 0) {
-                endPass();
-                return;
-            }
-            continue;
+            literal(next, 2);
+            return state_.remaining == 0 && endPass();
         }
         if (ch == '\\') {
-            if (const auto blanks = backslashFieldBlanks(text, at)) {
-                releasePlus();
-                state.pending = textField(static_cast<std::uint16_t>(2 + *blanks));
-                consume(2 + *blanks);
-                return;
+            if (const auto blanks = backslashFieldBlanks(text_, at)) {
+                return startText(static_cast<std::uint16_t>(2 + *blanks), 2 + *blanks);
             }
         } else if ((ch == '$' && next == '$') || (ch == '*' && next == '*')) {
-            startNumeric(at);
-            return;
+            return startNumeric(at);
         }
-        releasePlus();
-        put(ch);
-        consume(1);
+        literal(ch, 1);
+        return false;
     }
+
+    // A held "+" not taken by a numeric field is a literal, written before what follows.
+    void releasePlus() {
+        if (plusHeld_) result_.literal += '+';
+        plusHeld_ = false;
+    }
+    void literal(char ch, std::size_t length) {
+        releasePlus();
+        result_.literal += ch;
+        consume(length);
+    }
+    void consume(std::size_t n) { state_.remaining = static_cast<std::uint16_t>(state_.remaining - n); }
+
+    bool startNumeric(std::size_t at) {
+        const ScannedField scanned = scanNumericField(text_, at, plusHeld_);
+        const FieldSpec& field = scanned.field;
+        if (field.intPositions + field.fraction > kMaxFieldPositions) {
+            result_.error = error::kIllegalFunctionCall;  // the field stays unscanned
+        } else {
+            state_.pending = field;
+            consume(scanned.length);
+        }
+        return true;
+    }
+    bool startText(std::uint16_t width, std::size_t length) {
+        releasePlus();
+        state_.pending = textField(width);
+        consume(length);
+        return true;
+    }
+    // The end of the template: a pass that found no field is refused.
+    bool endPass() {
+        state_.pending.reset();
+        if (state_.fieldInUse == 0) result_.error = error::kIllegalFunctionCall;
+        return true;
+    }
+
+    TemplateState& state_;
+    std::string_view text_;
+    TemplateScan result_;
+    bool plusHeld_ = false;
+};
+
+}  // namespace
+
+TemplateScan scanTemplate(TemplateState& state) { return TemplateScanner(state).run(); }
+
+void advanceTemplate(TemplateState& state, screen::Console& console) {
+    const TemplateScan scan = scanTemplate(state);
+    console.putText(scan.literal);
+    if (scan.error != 0) raiseError(scan.error);
 }
 
 FieldText formatField(const DecimalForm& form, const FieldSpec& field) {

@@ -66,11 +66,20 @@ struct TemplateState {
     std::size_t position() const { return templateText.size() - remaining; }
 };
 
-// Writes the literal characters from the scan position up to the next field, records that
-// field in pending and moves past it; with no field left, writes to the end of the template and
-// leaves pending empty. Raises RunError 5 when a pass ends without having found a field (after
-// its text is written) and when a field has 25 or more positions (before it is consumed).
-void scanTemplate(TemplateState& state, screen::Console& console);
+// What one scan of the template found: the literal characters up to the next field, and the
+// error the scan ended with (0 for none), which comes after those characters are written.
+struct TemplateScan {
+    std::string literal;
+    std::uint16_t error = 0;
+};
+
+// Scans from the scan position up to the next field, records that field in pending and moves
+// past it; with no field left, scans to the end of the template and leaves pending empty. The
+// error is 5 when a pass ends without having found a field, and when a field has 25 or more
+// positions (the field is then not consumed).
+TemplateScan scanTemplate(TemplateState& state);
+// scanTemplate, then its literal characters written and its error raised.
+void advanceTemplate(TemplateState& state, screen::Console& console);
 
 // The text of one numeric field: at most 29 characters, "%" and 28 positions, for a field of 24.
 struct FieldText {

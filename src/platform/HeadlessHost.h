@@ -1,7 +1,6 @@
 #pragma once
 // HeadlessHost: a host with everything in memory. Tests script the keyboard and standard
-// input and read back standard output, beeps and the page; batch runs with no terminal use it
-// with the process's own standard handles (see StreamHost).
+// input and read back standard output, beeps and the page.
 
 #include <cstddef>
 #include <deque>
@@ -59,7 +58,6 @@ public:
         return {reinterpret_cast<const char*>(output_.data()), output_.size()};
     }
     int bells() const { return bells_; }
-    int presents() const { return presents_; }
     std::size_t keysLeft() const;
     std::size_t inputLeft() const { return input_.size(); }
 
@@ -74,7 +72,6 @@ public:
     ReadResult readStandardInput() override;
     std::optional<DeviceFault> writeStandardOutput(std::span<const std::uint8_t> bytes) override;
     void present(const Display& display) override {
-        ++presents_;
         if (observer_) observer_(display);
     }
     void bell() override { ++bells_; }
@@ -97,7 +94,6 @@ private:
     std::optional<DeviceFault> readFault_;
     std::optional<DeviceFault> writeFault_;
     int bells_ = 0;
-    int presents_ = 0;
     std::function<void(const Display&)> observer_;
 };
 

@@ -26,7 +26,7 @@ void Pc::setMode(std::uint8_t mode, std::uint8_t columns, std::uint8_t rows) {
     display_.cells.assign(std::size_t{columns} * rows, Cell{});
     display_.cursorRow = 0;
     display_.cursorColumn = 0;
-    display_.cursorShape = mode == 7 ? CursorShape{11, 12} : CursorShape{6, 7};
+    display_.cursorShape = modeSetCursor(mode == 7);
 }
 
 void Pc::setCursorPosition(std::uint8_t row, std::uint8_t column) {
@@ -99,15 +99,13 @@ ReadResult Pc::readStandardInput() {
     return host_.readStandardInput();
 }
 
+// Any key that puts an entry into the keyboard buffer ends the wait: an extended key (an
+// arrow, a function key, Home, Del ...) gives 00h, as the service does before it gives the
+// scan code at the next call. Shift keys alone put no entry there and are never read.
 std::uint8_t Pc::flushAndReadCharacter() {
     host_.flushKeys();
     host_.present(display_);
-    for (;;) {
-        const KeyCode key = host_.readKey();
-        // Extended keys (character code 0 with a scan code) give no character; the wait goes
-        // on. The Ctrl-Break entry (0, 0) is a character for this service.
-        if (key.character != 0 || key.scan == 0) return key.character;
-    }
+    return host_.readKey().character;
 }
 
 void Pc::pause(std::chrono::milliseconds duration) {

@@ -22,8 +22,6 @@ public:
     Host& host() { return host_; }
 
     // --- Firmware video ---------------------------------------------------------------
-    // 0Fh, 03h, 11h/30h, 12h/1Ah: the state found at start.
-    const VideoState& startVideo() const { return host_.startState().video; }
     // 00h: sets a text mode of columns x rows; clears the page and resets the cursor.
     void setMode(std::uint8_t mode, std::uint8_t columns, std::uint8_t rows);
     // The page in memory; callers write cells directly and keep the cursor record current.
@@ -56,7 +54,8 @@ public:
     // 33h.
     bool breakChecking() const { return host_.breakChecking(); }
     void setBreakChecking(bool on) { host_.setBreakChecking(on); }
-    // 0Ch alone, and 0Ch with 07h: flush, then wait for a key that gives a character.
+    // 0Ch alone, and 0Ch with 07h: flush, then wait for a key; its character code, 00h for
+    // an extended key.
     void flushKeyboard() { host_.flushKeys(); }
     std::uint8_t flushAndReadCharacter();
     // 30h, the environment block, the size of the memory block granted.

@@ -49,6 +49,16 @@ struct CursorShape {
     friend constexpr bool operator==(const CursorShape&, const CursorShape&) = default;
 };
 
+// The bottom scan line of a character cell, where a line cursor stands: 7 in the 8 lines of a
+// colour cell, 12 on monochrome displays (whose 14-line cell keeps line 13 blank).
+constexpr std::uint8_t bottomScanLine(bool monochrome) { return monochrome ? 12 : 7; }
+// The cursor the firmware's mode set leaves: the two lines at the bottom of the cell. (The run
+// time's own cursors are thinner: the bottom line alone, or a block down from line 4.)
+constexpr CursorShape modeSetCursor(bool monochrome) {
+    const std::uint8_t bottom = bottomScanLine(monochrome);
+    return {static_cast<std::uint8_t>(bottom - 1U), bottom};
+}
+
 // What the video firmware reports when the run starts (services 0Fh, 03h, 11h/30h, 12h/1Ah).
 struct VideoState {
     std::uint8_t mode = 3;          // 3: 80 x 25 colour text; 7: monochrome text

@@ -1,22 +1,12 @@
 #include "screen/Console.h"
 
 #include <algorithm>
-#include <array>
 
-#include "lifetime/DeviceErrors.h"
+#include "errors/DeviceErrors.h"
 
 namespace rootfind::screen {
 
 namespace {
-
-// Codes that carry out an action instead of showing a glyph (13 always does).
-constexpr std::array<bool, 32> kControlCodes = [] {
-    std::array<bool, 32> table{};
-    for (int code : {7, 9, 10, 11, 12, 13, 28, 29, 30, 31}) table[static_cast<std::size_t>(code)] = true;
-    return table;
-}();
-
-constexpr bool isControl(std::uint8_t code) { return code < 32 && kControlCodes[code]; }
 
 constexpr bool isTextMode(std::uint8_t mode) { return mode <= 3 || mode == 7; }
 
@@ -32,6 +22,12 @@ bool rowsSupported(std::uint8_t rows, platform::Adapter adapter) {
         default:
             return false;
     }
+}
+
+// The border colour the display is given: a bright background (8 to 15) adds 16.
+constexpr std::uint8_t displayedBorder(std::uint8_t border, std::uint8_t background) {
+    constexpr std::uint8_t kFirstBrightColour = 8;
+    return static_cast<std::uint8_t>(border + (background >= kFirstBrightColour ? 16 : 0));
 }
 
 bool paletteProgrammable(platform::Adapter adapter) {
@@ -60,7 +56,7 @@ void Console::readStartState() {
     const bool monochrome = video.mode == 7 || video.adapter == platform::Adapter::Mda ||
                             video.adapter == platform::Adapter::Hercules;
     textMode_ = monochrome ? 7 : (video.columns == 40 ? 1 : 3);
-    normalShape_ = monochrome ? platform::CursorShape{12, 12} : platform::CursorShape{7, 7};
+    normalShape_ = lineCursor(monochrome);
     savedShape_ = video.cursorShape.start > video.cursorShape.stop ? normalShape_ : video.cursorShape;
 
     if (!geometryKept) {
@@ -121,16 +117,16 @@ void Console::putText(std::span<const std::uint8_t> text) {
     // exit, so that it runs over many bytes at once).
     std::uint8_t smallest = 0xFF;
     for (std::uint8_t c : text) smallest = std::min(smallest, c);
-    const bool plain = smallest >= 32;
+    const bool plain = smallest >= kFirstGlyph;
     if (plain && !lineEntry_) {
         if (outputRedirected_) {
-            if (auto fault = pc_.writeStandardOutput(text)) raiseError(lifetime::deviceErrorCode(*fault));
+            if (auto fault = pc_.writeStandardOutput(text)) raiseError(error::deviceErrorCode(*fault));
             redirectedColumn_ += static_cast<unsigned>(text.size());
             return;
         }
         if (cursorColumn_ - 1U + text.size() <= geometry_.screenColumns) {
             ensureScreenReady();
-            platform::Cell* cell = &pc_.display().at(cursorRow_ - 1U, cursorColumn_ - 1U);
+            platform::Cell* cell = &cellAtCursor();
             const std::uint8_t attribute = textAttribute_;
             const std::uint8_t* const codes = text.data();
             const std::size_t length = text.size();
@@ -147,9 +143,7 @@ void Console::putText(std::span<const std::uint8_t> text) {
 // A printable character: a pending wrap is taken first, then the cell is stored.
 void Console::writeCell(std::uint8_t code) {
     if (cursorColumn_ > geometry_.screenColumns) nextLine();
-    pc_.display().at(cursorRow_ - 1U, cursorColumn_ - 1U) = platform::Cell{code, textAttribute_};
-    ++cursorColumn_;
-    recordCursor();
+    storeCell(code);
     if (cursorVisible_ || entryShapeActive_) placeCursor();
 }
 
@@ -157,28 +151,28 @@ void Console::control(std::uint8_t code) {
     const Geometry& g = geometry_;
     const bool inWindow = cursorRow_ >= g.windowTop && cursorRow_ <= g.windowBottom;
     switch (code) {
-        case 7:
-            pc_.directConsoleOutput(7);
+        case kBell:
+            pc_.directConsoleOutput(kBell);
             break;
-        case 9:  // tab stops at columns 9, 17, 25, ...
+        case kTab:  // tab stops at columns 9, 17, 25, ...
             do {
                 writeCell(' ');
             } while ((cursorColumn_ - 1U) % 8U != 0);
             break;
-        case 10:
-        case 13:
+        case kLineFeed:
+        case kCarriageReturn:
             nextLine();
             break;
-        case 11:
+        case kHome:
             cursorRow_ = g.windowTop;
             cursorColumn_ = 1;
             break;
-        case 12:
+        case kClearWindow:
             clearWindow();
             cursorRow_ = g.windowTop;
             cursorColumn_ = 1;
             break;
-        case 28:
+        case kCursorRight:
             if (cursorColumn_ < g.screenColumns) {
                 ++cursorColumn_;
             } else if (inWindow && cursorRow_ < g.windowBottom) {
@@ -186,7 +180,7 @@ void Console::control(std::uint8_t code) {
                 cursorColumn_ = 1;
             }
             break;
-        case 29:
+        case kCursorLeft:
             if (cursorColumn_ > 1) {
                 --cursorColumn_;
             } else if (inWindow && cursorRow_ > g.windowTop) {
@@ -194,10 +188,10 @@ void Console::control(std::uint8_t code) {
                 cursorColumn_ = g.screenColumns;
             }
             break;
-        case 30:
+        case kCursorUp:
             if (inWindow && cursorRow_ > g.windowTop) --cursorRow_;
             break;
-        case 31:
+        case kCursorDown:
             if (inWindow && cursorRow_ < g.windowBottom) ++cursorRow_;
             break;
         default:
@@ -207,9 +201,9 @@ void Console::control(std::uint8_t code) {
 
 void Console::lineEntryPut(std::uint8_t code) {
     if (!prefixPending_) {
-        if (code == 0xFF) {
+        if (code == kEntryPrefix) {
             prefixPending_ = true;
-        } else if (code == 13) {
+        } else if (code == kCarriageReturn) {
             control(code);
             placeCursor();
         } else {
@@ -218,13 +212,13 @@ void Console::lineEntryPut(std::uint8_t code) {
         return;
     }
     prefixPending_ = false;
-    if (code == 0xFF) {
-        writeCell(0xFF);
-    } else if (code == 8) {  // step back and blank the cell
+    if (code == kEntryPrefix) {
+        writeCell(kEntryPrefix);
+    } else if (code == kEntryRubOut) {  // step back and blank the cell
         if (cursorColumn_ > 1) --cursorColumn_;
-        pc_.display().at(cursorRow_ - 1U, cursorColumn_ - 1U) = platform::Cell{0x20, textAttribute_};
+        cellAtCursor() = platform::Cell{0x20, textAttribute_};
         placeCursor();
-    } else if (code == 21) {
+    } else if (code == kEntryKeyLine) {
         toggleKeyLine();
     } else if (isControl(code)) {
         control(code);
@@ -235,23 +229,17 @@ void Console::lineEntryPut(std::uint8_t code) {
 // Redirected output: 0 is dropped, 13 and 10 become CR LF; the column is counted.
 void Console::redirectedPut(std::uint8_t code) {
     if (code == 0) return;
-    std::uint8_t bytes[2] = {code, 0x0A};
+    std::uint8_t bytes[2] = {code, kLineFeed};
     std::size_t count = 1;
-    if (code == 13 || code == 10) {
-        bytes[0] = 0x0D;
+    if (code == kCarriageReturn || code == kLineFeed) {
+        bytes[0] = kCarriageReturn;
         count = 2;
     }
-    if (auto fault = pc_.writeStandardOutput({bytes, count})) raiseError(lifetime::deviceErrorCode(*fault));
-    redirectedColumn_ = (code >= 10 && code <= 13) ? 1U : redirectedColumn_ + 1U;
+    if (auto fault = pc_.writeStandardOutput({bytes, count})) raiseError(error::deviceErrorCode(*fault));
+    redirectedColumn_ = (code >= kLineFeed && code <= kCarriageReturn) ? 1U : redirectedColumn_ + 1U;
 }
 
 // --- Cursor and window ---------------------------------------------------------------
-
-void Console::recordCursor() {
-    platform::Display& d = pc_.display();
-    d.cursorRow = static_cast<std::uint8_t>(cursorRow_ - 1U);
-    d.cursorColumn = static_cast<std::uint8_t>(std::min(cursorColumn_, geometry_.screenColumns) - 1U);
-}
 
 void Console::placeCursor() {
     recordCursor();
@@ -272,13 +260,9 @@ void Console::showCursor(platform::CursorShape shape) {
 
 bool Console::monochromeCell() const { return pc_.display().mode == 7; }
 
-platform::CursorShape Console::overwriteShape() const {
-    return monochromeCell() ? platform::CursorShape{12, 12} : platform::CursorShape{7, 7};
-}
+platform::CursorShape Console::overwriteShape() const { return lineCursor(monochromeCell()); }
 
-platform::CursorShape Console::insertShape() const {
-    return monochromeCell() ? platform::CursorShape{4, 12} : platform::CursorShape{4, 7};
-}
+platform::CursorShape Console::insertShape() const { return blockCursor(monochromeCell()); }
 
 void Console::nextLine() {
     cursorColumn_ = 1;
@@ -314,7 +298,7 @@ void Console::blankRow(std::uint8_t row) {
 
 void Console::setBorder(std::uint8_t border) {
     border_ = border;
-    pc_.setBorder(static_cast<std::uint8_t>(border + (background_ >= 8 ? 16 : 0)));
+    pc_.setBorder(displayedBorder(border, background_));
 }
 
 bool Console::monochromeOnEga() const {

@@ -4,14 +4,24 @@
 // windowTop..windowBottom) and the last row, which never scrolls. Every print and input step
 // writes through putChar, putText and endLine.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
 #include "platform/Pc.h"
+#include "screen/ControlCodes.h"
 
 namespace rootfind::screen {
+
+// The run time's cursors: a line at the bottom of the cell (the statements' normal cursor, and
+// line entry's in overwrite mode), and the block from scan line 4 down of insert mode.
+constexpr platform::CursorShape lineCursor(bool monochrome) {
+    const std::uint8_t bottom = platform::bottomScanLine(monochrome);
+    return {bottom, bottom};
+}
+constexpr platform::CursorShape blockCursor(bool monochrome) { return {4, platform::bottomScanLine(monochrome)}; }
 
 struct Geometry {
     std::uint8_t screenColumns = 80;
@@ -44,7 +54,7 @@ public:
 
     void putChar(std::uint8_t code) {
         // The common case inline: a printable character inside the row, cursor hidden.
-        if (code >= 32 && plainOutput() && cursorColumn_ <= geometry_.screenColumns) {
+        if (code >= kFirstGlyph && plainOutput() && cursorColumn_ <= geometry_.screenColumns) {
             storeCell(code);
         } else {
             putCharSlow(code);
@@ -54,7 +64,7 @@ public:
     void putText(std::string_view text) {
         putText({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
     }
-    void endLine() { putChar(0x0D); }
+    void endLine() { putChar(kCarriageReturn); }
     // Characters before the cursor on its row (the counted column when output is redirected).
     unsigned outputColumn() const {
         return (outputRedirected_ && !lineEntry_ ? redirectedColumn_ : cursorColumn_) - 1U;
@@ -116,10 +126,6 @@ public:
         blankAttribute_ = attribute;
     }
     void setBorder(std::uint8_t border);
-    void setCursorOptions(bool visible, platform::CursorShape normal) {
-        cursorVisible_ = visible;
-        normalShape_ = normal;
-    }
     void setCursorVisible(bool visible) { cursorVisible_ = visible; }
     void setNormalShape(platform::CursorShape shape) { normalShape_ = shape; }
 
@@ -137,15 +143,20 @@ private:
     bool plainOutput() const {
         return screenReady_ && !outputRedirected_ && !lineEntry_ && !cursorVisible_ && !entryShapeActive_;
     }
+    // The page's cell under the output cursor, which is inside the row (the screen is ready).
+    platform::Cell& cellAtCursor() {
+        return cells_[(cursorRow_ - 1U) * std::size_t{geometry_.screenColumns} + cursorColumn_ - 1U];
+    }
+    // The firmware's cursor record follows the output cursor (a pending wrap at the last column).
+    void recordCursor() {
+        display_.cursorRow = static_cast<std::uint8_t>(cursorRow_ - 1U);
+        display_.cursorColumn = static_cast<std::uint8_t>(std::min(cursorColumn_, geometry_.screenColumns) - 1U);
+    }
     // Stores a character at the cursor, which is inside the row, and moves on one column.
     void storeCell(std::uint8_t code) {
-        const std::uint8_t column = cursorColumn_;
-        const std::uint8_t row = cursorRow_;
-        platform::Display& d = display_;
-        cells_[(row - 1U) * std::size_t{geometry_.screenColumns} + column - 1U] = platform::Cell{code, textAttribute_};
-        cursorColumn_ = static_cast<std::uint8_t>(column + 1U);
-        d.cursorRow = static_cast<std::uint8_t>(row - 1U);
-        d.cursorColumn = column < geometry_.screenColumns ? column : static_cast<std::uint8_t>(column - 1U);
+        cellAtCursor() = platform::Cell{code, textAttribute_};
+        ++cursorColumn_;
+        recordCursor();
     }
     void putCharSlow(std::uint8_t code);
     void prepareScreen();
@@ -153,7 +164,6 @@ private:
     void writeCell(std::uint8_t code);
     void lineEntryPut(std::uint8_t code);
     void redirectedPut(std::uint8_t code);
-    void recordCursor();
     bool monochromeCell() const;
 
     platform::Pc& pc_;
@@ -170,8 +180,8 @@ private:
     std::uint8_t blankAttribute_ = 0x07;
     bool cursorVisible_ = false;
     bool keyLineShown_ = false;
-    platform::CursorShape normalShape_{7, 7};
-    platform::CursorShape savedShape_{7, 7};
+    platform::CursorShape normalShape_ = lineCursor(false);
+    platform::CursorShape savedShape_ = lineCursor(false);
     platform::CursorShape entryShape_{platform::CursorShape::kOff, 0};
     bool entryShapeActive_ = false;
 

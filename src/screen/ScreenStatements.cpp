@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "lifetime/RunError.h"
+#include "errors/RunError.h"
 
 namespace rootfind::screen {
 

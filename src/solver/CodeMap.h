@@ -5,6 +5,7 @@
 // arithmetic operation. The module is taken to be loaded at a fixed segment and the offsets
 // are laid out in program order, so a report is the same on every run and every machine.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -80,7 +81,7 @@ enum class Site : std::uint8_t {
 inline constexpr std::uint16_t kModuleSegment = 0x0F2A;
 
 // Return points, in the order of the sites above.
-inline constexpr std::array<std::uint16_t, static_cast<std::size_t>(Site::Count)> kReturnPoints = {
+inline constexpr auto kReturnPoints = std::to_array<std::uint16_t>({
     0x0040, 0x0048, 0x0055, 0x0062,                  // colour, clear, welcome
     0x006F, 0x007F, 0x0086, 0x008B,                  // a
     0x0098, 0x00A8, 0x00AF, 0x00B4,                  // b
@@ -94,7 +95,11 @@ inline constexpr std::array<std::uint16_t, static_cast<std::size_t>(Site::Count)
     0x01BD, 0x01CA, 0x01D4, 0x01E1, 0x01EB,          // roots
     0x01F8, 0x0208, 0x020F, 0x0214,                  // go-again question
     0x021E, 0x022B, 0x0235,                          // answer test, end
-};
+});
+static_assert(kReturnPoints.size() == static_cast<std::size_t>(Site::Count), "one return point for every site");
+static_assert(std::is_sorted(kReturnPoints.begin(), kReturnPoints.end()) &&
+                  std::adjacent_find(kReturnPoints.begin(), kReturnPoints.end()) == kReturnPoints.end(),
+              "return points in program order, each its own");
 
 constexpr std::uint16_t returnPoint(Site site) { return kReturnPoints[static_cast<std::size_t>(site)]; }
 

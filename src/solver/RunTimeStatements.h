@@ -33,7 +33,7 @@ public:
     std::strong_ordering compareText(lifetime::TextOperand left, lifetime::TextOperand right) override;
 
     Extended load(Single value) override { return rt_.unit.load(value); }
-    Extended negate(Extended value) override { return rt_.unit.negate(value); }
+    Extended negate(Extended value) override { return arith::Unit::negate(value); }
     Extended add(Extended left, Extended right) override { return rt_.unit.add(left, right); }
     Extended subtract(Extended left, Extended right) override { return rt_.unit.subtract(left, right); }
     Extended multiply(Extended left, Extended right) override { return rt_.unit.multiply(left, right); }

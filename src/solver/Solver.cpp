@@ -51,7 +51,7 @@ void Solver::runSolver() {
         showEntryScreen();
         computeRoots();
         showResultScreen();
-        lifetime::Text upper = step(Site::UpperCaseAnswer).upperCase(v_.answer);
+        lifetime::Text upper = step(Site::UpperCaseAnswer).upperCase(variables_.answer);
         // Equal means the same length and the same byte: "n" and "N" end, anything else runs
         // another pass, the empty answer included.
         if (std::is_eq(step(Site::CompareAnswer).compareText(std::move(upper), kGoAgainAnswer))) break;
@@ -65,9 +65,9 @@ void Solver::showEntryScreen() {
     step(Site::ClearEntryScreen).clearScreen(screen::kClearNoArgument);
     step(Site::LocateWelcome).locate(at(5, 10));
     step(Site::PrintWelcome).printText(kWelcome, PrintEnd::NewLine);
-    inputCoefficient(v_.a, kPromptA, 10, Site::LocateA);
-    inputCoefficient(v_.b, kPromptB, 11, Site::LocateB);
-    inputCoefficient(v_.c, kPromptC, 12, Site::LocateC);
+    inputCoefficient(variables_.a, kPromptA, 10, Site::LocateA);
+    inputCoefficient(variables_.b, kPromptB, 11, Site::LocateB);
+    inputCoefficient(variables_.c, kPromptC, 12, Site::LocateC);
 }
 
 // One input statement for a coefficient; its four sites follow the locate's in the code map.
@@ -80,8 +80,8 @@ void Solver::inputCoefficient(Single& target, std::string_view prompt, std::int1
 }
 
 void Solver::computeRoots() {
-    v_.x1 = root(true);
-    v_.x2 = root(false);
+    variables_.x1 = root(true);
+    variables_.x2 = root(false);
 }
 
 // x = (-b +/- sqrt(b^2.0 - 4.0*a*c)) / (a*2.0), in the wide format, in exactly this order;
@@ -89,27 +89,27 @@ void Solver::computeRoots() {
 Single Solver::root(bool plusRoot) {
     const RootSites& s = plusRoot ? kX1Sites : kX2Sites;
 
-    st_.at(s.negate);
-    const Extended t = st_.negate(st_.load(v_.b));
+    statements_.at(s.negate);
+    const Extended t = statements_.negate(statements_.load(variables_.b));
 
-    st_.at(s.power);  // the exponent is loaded first, the base last
-    const Extended exponent = st_.load(kTwo);
-    const Extended base = st_.load(v_.b);
-    const Extended p = st_.power(base, exponent);
+    statements_.at(s.power);  // the exponent is loaded first, the base last
+    const Extended exponent = statements_.load(kTwo);
+    const Extended base = statements_.load(variables_.b);
+    const Extended p = statements_.power(base, exponent);
 
-    st_.at(s.multiplyFour);
-    const Extended four = st_.load(kFour);
-    const Extended fourA = st_.multiply(four, st_.load(v_.a));
-    st_.at(s.multiplyC);
-    const Extended q = st_.multiply(fourA, st_.load(v_.c));
+    statements_.at(s.multiplyFour);
+    const Extended four = statements_.load(kFour);
+    const Extended fourA = statements_.multiply(four, statements_.load(variables_.a));
+    statements_.at(s.multiplyC);
+    const Extended q = statements_.multiply(fourA, statements_.load(variables_.c));
 
     const Extended d = step(s.subtract).subtract(p, q);
     const Extended squareRoot = step(s.squareRoot).squareRoot(d);
     const Extended n = plusRoot ? step(s.combine).add(t, squareRoot) : step(s.combine).subtract(t, squareRoot);
 
-    st_.at(s.multiplyTwo);
-    const Extended a = st_.load(v_.a);
-    const Extended m = st_.multiply(a, st_.load(kTwo));
+    statements_.at(s.multiplyTwo);
+    const Extended a = statements_.load(variables_.a);
+    const Extended m = statements_.multiply(a, statements_.load(kTwo));
 
     const Extended quotient = step(s.divide).divide(n, m);
     return step(s.store).storeSingle(quotient);
@@ -124,19 +124,19 @@ void Solver::showResultScreen() {
 
     step(Site::LocateEquation).locate(at(8, 21));
     step(Site::PrintFormatted).printFormatted(kEquationTemplate);
-    step(Site::PrintA).printNumber(v_.a, PrintEnd::Semicolon);
-    step(Site::PrintB).printNumber(v_.b, PrintEnd::Semicolon);
-    step(Site::PrintC).printNumber(v_.c, PrintEnd::NewLine);
+    step(Site::PrintA).printNumber(variables_.a, PrintEnd::Semicolon);
+    step(Site::PrintB).printNumber(variables_.b, PrintEnd::Semicolon);
+    step(Site::PrintC).printNumber(variables_.c, PrintEnd::NewLine);
 
     step(Site::LocateRoots).locate(at(11, 18));
     step(Site::PrintRootsLabel).printText(kRootsLabel, PrintEnd::Semicolon);
-    step(Site::PrintX1).printNumber(v_.x1, PrintEnd::Semicolon);
+    step(Site::PrintX1).printNumber(variables_.x1, PrintEnd::Semicolon);
     step(Site::PrintOr).printText(kBetweenRoots, PrintEnd::Semicolon);
-    step(Site::PrintX2).printNumber(v_.x2, PrintEnd::NewLine);
+    step(Site::PrintX2).printNumber(variables_.x2, PrintEnd::NewLine);
 
     step(Site::LocateQuestion).locate(at(25, 20));
     step(Site::InputAnswer).inputBegin(kGoAgainQuestion, input::ItemList{kAnswerItems});
-    step(Site::AssignAnswer).assignText(v_.answer);
+    step(Site::AssignAnswer).assignText(variables_.answer);
     step(Site::InputEndAnswer).inputEnd();
 }
 

@@ -25,7 +25,7 @@ struct ModuleVariables {
 
 class Solver {
 public:
-    Solver(Statements& statements, ModuleVariables& variables) : st_(statements), v_(variables) {}
+    Solver(Statements& statements, ModuleVariables& variables) : statements_(statements), variables_(variables) {}
 
     [[noreturn]] void runSolver();
     void showEntryScreen();
@@ -34,14 +34,14 @@ public:
 
 private:
     Statements& step(Site site) {
-        st_.at(site);
-        return st_;
+        statements_.at(site);
+        return statements_;
     }
     void inputCoefficient(Single& target, std::string_view prompt, std::int16_t row, Site locate);
     Single root(bool plusRoot);
 
-    Statements& st_;
-    ModuleVariables& v_;
+    Statements& statements_;
+    ModuleVariables& variables_;
 };
 
 }  // namespace rootfind::solver

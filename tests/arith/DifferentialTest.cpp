@@ -17,7 +17,7 @@
 
 #include "Support.h"
 #include "arith/Unit.h"
-#include "lifetime/RunError.h"
+#include "errors/RunError.h"
 
 #if !defined(ROOTFIND_DIFFERENTIAL_CASES)
 #define ROOTFIND_DIFFERENTIAL_CASES 20000
@@ -253,6 +253,39 @@ TEST_F(Differential, Conversions) {
         text << a;
         input = text.str();
         return [a](Unit& u, std::ostream& out) { out << std::hex << u.storeDouble(a); };
+    });
+}
+
+// The power takes its logarithm and exponential from the software model on both backends, so
+// that b^2 is the same bits everywhere: results and errors must agree exactly, for the system's
+// operands (a Single base, the exponent 2.0) as for every other class of operand and word.
+TEST_F(Differential, Power) {
+    compare("power", 15, [](Operands& o, std::string& input) {
+        const bool singleBase = o.bits() % 2 == 0;
+        const auto baseBits = static_cast<std::uint32_t>(o.bits());
+        const Extended anyBase = o.next();
+        Extended exponent{0x8000000000000000ULL, 0x4000};  // 2.0
+        switch (o.bits() % 4) {
+        case 0: {  // an integer of either sign, up to beyond the range where 2^t overflows
+            const auto magnitude = static_cast<std::int64_t>(1 + o.bits() % (o.bits() % 2 == 0 ? 8 : 70000));
+            Unit software(Backend::Software);
+            exponent = software.loadInteger(o.bits() % 2 == 0 ? magnitude : -magnitude);
+            break;
+        }
+        case 1: exponent = o.next(); break;
+        default: break;
+        }
+        std::ostringstream text;
+        if (singleBase) {
+            text << "power(single " << Single{baseBits} << ", " << exponent << ")";
+        } else {
+            text << "power(" << anyBase << ", " << exponent << ")";
+        }
+        input = text.str();
+        return [=](Unit& u, std::ostream& out) {
+            const Extended base = singleBase ? u.load(Single{baseBits}) : anyBase;
+            out << u.power(base, exponent) << " word " << test::hexFlags(u.controlWord());
+        };
     });
 }
 

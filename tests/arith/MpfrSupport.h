@@ -1,12 +1,13 @@
 #pragma once
-// Exact conversions between Extended and MPFR numbers, and the distance in units in the last
-// place between two Extended values, for the tests that take MPFR as the reference.
+// Exact conversions between Extended and MPFR numbers for the tests that take MPFR as the
+// reference, and (from UlpDistance.h) the distance between two Extended values.
 
 #include <gmp.h>
 #include <mpfr.h>
 
 #include <cstdint>
 
+#include "UlpDistance.h"
 #include "arith/Extended.h"
 
 namespace rootfind::arith::test {
@@ -38,26 +39,13 @@ inline Extended fromMpfr(const mpfr_t value) {
         mpz_mul_2exp(integer, integer, 1);
         --exponent;
     }
-    const std::uint64_t significand = mpz_get_ui(integer);
+    // Exported as one 64-bit word: mpz_get_ui gives an unsigned long, 32 bits on 32-bit targets.
+    std::uint64_t significand = 0;
+    mpz_export(&significand, nullptr, -1, sizeof significand, 0, 0, integer);
     mpz_clear(integer);
     mpfr_clear(rounded);
     const long field = exponent + 63 + Extended::kBias;
     return {significand, static_cast<std::uint16_t>((negative ? 0x8000 : 0) | field)};
-}
-
-// Signed distance in representable values between two finite normal values of one sign
-// (consecutive Extended values are one apart across binades too), saturated.
-inline long long ulpDistance(Extended a, Extended b) {
-    __extension__ typedef __int128 Int128;
-    const auto key = [](Extended v) {
-        const Int128 magnitude = (static_cast<Int128>(v.exponent()) << 63) + static_cast<Int128>(v.significand & ~(1ULL << 63));
-        return v.sign() ? -magnitude : magnitude;
-    };
-    const Int128 distance = key(a) - key(b);
-    constexpr Int128 kLimit = 1LL << 62;
-    if (distance > kLimit) return 1LL << 62;
-    if (distance < -kLimit) return -(1LL << 62);
-    return static_cast<long long>(distance);
 }
 
 }  // namespace rootfind::arith::test

@@ -1,7 +1,8 @@
-// How far power(b, 2.0) lies from the exact b^2 on each backend, and how often the backends
-// disagree: the integers 1 to 10,000 and random Single bases. The square of a Single is exact in
-// the extended format, so b * b is the reference. Powers of two must come out exact; the rest
-// carries the error of t = 2 log2 b, amplified by the exponential, as on the coprocessor.
+// How far power(b, 2.0) lies from the exact b^2 on each backend, and that the backends agree:
+// the integers 1 to 10,000 and random Single bases. The square of a Single is exact in the
+// extended format, so b * b is the reference. Powers of two must come out exact; the rest
+// carries the error of t = 2 log2 b, amplified by the exponential. Both backends take the
+// logarithm and the exponential from the software model, so their powers are the same bits.
 //
 // kRandomBases is small in the ordinary build and 1,000,000 in the long one; the figures are
 // printed for the record.
@@ -14,8 +15,8 @@
 #include <random>
 #include <string>
 
-#include "MpfrSupport.h"
 #include "Support.h"
+#include "UlpDistance.h"
 #include "arith/Unit.h"
 
 #if !defined(ROOTFIND_POWER_BASES)
@@ -103,6 +104,7 @@ TEST(PowerAccuracy, IntegersOneToTenThousand) {
         EXPECT_GE(h.exact(), 14);
         EXPECT_LE(h.worst(), 32);
     }
+    EXPECT_EQ(s.differing, 0) << "the same b^2 on every backend";
 }
 
 TEST(PowerAccuracy, RandomSingleBases) {
@@ -119,6 +121,25 @@ TEST(PowerAccuracy, RandomSingleBases) {
     for (const Histogram& h : s.error) {
         if (h.total() == 0) continue;
         EXPECT_LE(h.worst(), 400);
+    }
+    EXPECT_EQ(s.differing, 0) << "the same b^2 on every backend";
+}
+
+// The power's own b^2 for small integers, in units of the last place from b * b, the same on
+// every backend: 10^2 one unit below 100 (so x^2 - 10x + 25 has a negative discriminant), 3^2
+// and 6^2 exact.
+TEST(PowerAccuracy, SmallIntegerSquaresOnEveryBackend) {
+    constexpr long long kUnitsFromTheSquare[] = {0, 0, 0, 0, -1, 0, 2, 0, 1, -1, -1, 0};  // b = 1 .. 12
+    for (const Backend backend : test::availableBackends()) {
+        Unit unit(backend);
+        const Extended two = unit.load(Single::fromFloat(2.0F));
+        for (int b = 1; b <= 12; ++b) {
+            const Extended base = unit.load(Single::fromFloat(static_cast<float>(b)));
+            for (const Extended signedBase : {base, base.negated()}) {
+                EXPECT_EQ(test::ulpDistance(unit.power(signedBase, two), unit.multiply(base, base)), kUnitsFromTheSquare[b - 1])
+                    << backend << " b = " << (signedBase.sign() ? -b : b);
+            }
+        }
     }
 }
 

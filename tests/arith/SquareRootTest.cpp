@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "Support.h"
+#include "arith/Int128.h"
 #include "arith/Unit.h"
 
 namespace rootfind::arith {
 namespace {
 
-__extension__ using Uint128 = unsigned __int128;
+using arith::Uint128;
 
 // The root of {significand, exponent field} rounded to nearest at 64 bits, checked exactly:
 // with u the unbiased exponent, the operand is n * 2^(u - 63 - 64 + halve) for the integer

@@ -6,13 +6,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 
 #include "../common/Errors.h"
 #include "Support.h"
 #include "arith/Unit.h"
-#include "lifetime/RunError.h"
+#include "errors/RunError.h"
 
 namespace rootfind::arith {
 namespace {
@@ -403,14 +404,57 @@ TEST_P(UnitTest, RootBelowTheSingleRangeIsADenormalWithoutError) {
 INSTANTIATE_TEST_SUITE_P(Backends, UnitTest, testing::ValuesIn(test::availableBackends()), test::backendTestName);
 
 #if defined(ROOTFIND_X87)
-TEST(Coprocessor, HoldsTheWordWithEveryExceptionMasked) {
-    // The unit reports the system's word; the hardware runs it masked (and reads bit 6 as one).
-    Unit unit(Backend::Coprocessor);
-    unit.add(unit.loadInteger(1), unit.loadInteger(1));
+std::uint16_t hardwareControlWord() {
     std::uint16_t word = 0;
     asm volatile("fnstcw %0" : "=m"(word));
+    return word;
+}
+
+TEST(Coprocessor, HoldsTheWordWithEveryExceptionMasked) {
+    // The unit reports the system's word; the hardware runs it masked (and reads bit 6 as one).
+    // On 32-bit x86 the compiler's own arithmetic shares the coprocessor, and the run time's
+    // word is back after each operation.
+    const std::uint16_t before = hardwareControlWord();
+    Unit unit(Backend::Coprocessor);
+    unit.add(unit.loadInteger(1), unit.loadInteger(1));
     EXPECT_EQ(unit.controlWord(), kSystemControlWord);
-    EXPECT_EQ(word, 0x137F);
+#if defined(__i386__)
+    EXPECT_EQ(hardwareControlWord(), before);
+#else
+    (void)before;
+    EXPECT_EQ(hardwareControlWord(), 0x137F);
+#endif
+}
+
+// Where float and double arithmetic runs on the x87 too (32-bit x86), the unit's precision and
+// rounding must not reach it, and its flags are not the unit's.
+TEST(Coprocessor, LeavesTheProgramsOwnArithmeticAlone) {
+    Unit unit(Backend::Coprocessor);
+    struct Case {
+        ControlWord word;
+        const char* what;
+    };
+    const Case cases[] = {{0x1032, "24-bit precision"}, {0x1732, "round down"}, {0x1B32, "round up"}};
+    for (const Case& c : cases) {
+        unit.setControlWord(c.word);
+        unit.divide(unit.loadInteger(1), unit.loadInteger(3));
+        volatile double one = 1.0;
+        volatile double three = 3.0;
+        const double third = one / three;
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &third, sizeof bits);
+        EXPECT_EQ(bits, 0x3FD5555555555555ULL) << c.what;
+    }
+
+    // A division by zero of the program's own, then an exact operation under the system's word
+    // (zero divide unmasked): nothing fatal, no flag.
+    unit.setControlWord(kSystemControlWord);
+    unit.clearStatus();
+    volatile double zero = 0.0;
+    volatile double infinite = 1.0 / zero;
+    (void)infinite;
+    EXPECT_NO_THROW(unit.add(unit.loadInteger(1), unit.loadInteger(1)));
+    EXPECT_EQ(unit.status() & flag::kZeroDivide, 0);
 }
 #endif
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "lifetime/RunError.h"
+#include "errors/RunError.h"
 
 namespace rootfind::test {
 

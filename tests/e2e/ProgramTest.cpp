@@ -60,11 +60,12 @@ constexpr std::string_view kPassTranscript =
     "Would you like to go again (y/n) ? n\r\n";
 
 TEST(Batch, OnePassWritesExactlyTheTranscript) {
-    for (std::string_view input : {"1\r\n-3\r\n2\r\nn\r\n", "1\n-3\n2\nn\n"}) {
+    // The last line may lack its line end.
+    for (std::string_view input : {"1\r\n-3\r\n2\r\nn\r\n", "1\n-3\n2\nn\n", "1\n-3\n2\nn", "1\r\n-3\r\n2\r\nn"}) {
         Program p;
         p.batch(input);
         EXPECT_EQ(p.run(), 0);
-        EXPECT_EQ(p.output(), kPassTranscript) << "line ends " << (input[1] == '\r' ? "CR LF" : "LF");
+        EXPECT_EQ(p.output(), kPassTranscript) << ::testing::PrintToString(input);
     }
 }
 

@@ -16,7 +16,7 @@
 #include "../common/Rationals.h"
 #include "arith/Unit.h"
 #include "input/NumberScan.h"
-#include "lifetime/RunError.h"
+#include "errors/RunError.h"
 #include "LineText.h"
 
 #ifndef ROOTFIND_REFERENCE_COUNT

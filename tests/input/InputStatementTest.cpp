@@ -324,7 +324,7 @@ TEST(InputStatement, BreakAndTheEndOfInputAreNotRetried) {
 
     StatementFixture t;
     t.f.redirect(true, false);
-    t.f.host.feedStandardInput("12");
+    t.f.host.feedStandardInput("1E39\n");  // retried once (overflow), then the input has ended
     try {
         t.statement.inputBegin("P", ItemList(kSingleItem));
         FAIL() << "no error";

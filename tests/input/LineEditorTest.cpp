@@ -1,5 +1,5 @@
 // The line editor's policy as a table: the state and one key in, the new state and the screen
-// work out. The display of that work is tested on the screen in LineEntryTest.
+// work out. The display of that work is tested on the screen in LineReaderTest.
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <string_view>
 
+#include "../common/Backends.h"
+#include "arith/PowersOfTen.h"
 #include "input/NumberScan.h"
 #include "LineText.h"
 
@@ -75,6 +79,47 @@ TEST(ScanNumber, PlainIntegersAndTheirRanges) {
         }
     }
 }
+
+// The conversion is the unit's own sequence: M loaded, one multiply per non-zero octal digit
+// of |E| by the factor of arith/PowersOfTen.h, the store to double, all under the system's
+// control word; checked on each backend, over the whole exponent range.
+class ConversionOnTheUnit : public test::OnEachBackend {
+protected:
+    DoubleConversion onTheUnit(DecimalNumber number) {
+        arith::Extended value = unit.loadInteger(static_cast<std::int64_t>(number.mantissa));
+        const bool down = number.exponent < 0;
+        auto magnitude = static_cast<unsigned>(down ? -number.exponent : number.exponent);
+        for (unsigned position = 0; magnitude != 0; ++position, magnitude /= 8) {
+            if (magnitude % 8 == 0) continue;
+            value = unit.multiply(value, down ? arith::kOctalInversePowersOfTen[position][magnitude % 8]
+                                              : arith::kOctalPowersOfTen[position][magnitude % 8]);
+        }
+        constexpr arith::Extended kLargestDouble{0xFFFFFFFFFFFFF800ULL, arith::Extended::kBias + 1023};
+        if (arith::magnitudeAtLeast(value, kLargestDouble)) return {0, true};
+        return {unit.storeDouble(number.negative ? value.negated() : value), false};
+    }
+};
+
+TEST_P(ConversionOnTheUnit, GivesTheUnitsDoubleForEveryExponent) {
+    std::mt19937_64 random(2014);
+    for (std::int32_t e = DecimalNumber::kMinExponent; e <= DecimalNumber::kMaxExponent; ++e) {
+        for (int i = 0; i < 200; ++i) {
+            // 18 digits, and some with many trailing zeros (short typed numbers).
+            std::uint64_t m = 100'000'000'000'000'000ULL + random() % 900'000'000'000'000'000ULL;
+            if (i % 3 == 0) m -= m % 1'000'000'000'000ULL;
+            const DecimalNumber number{i % 2 == 1, m, e};
+            const DoubleConversion expected = onTheUnit(number);
+            const DoubleConversion converted = decimalToDouble(number);
+            ASSERT_EQ(converted.tooLarge, expected.tooLarge) << m << "E" << e;
+            if (!expected.tooLarge) {
+                ASSERT_EQ(converted.bits, expected.bits) << m << "E" << e;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ConversionOnTheUnit, ::testing::ValuesIn(test::availableBackends()),
+                         test::backendTestName);
 
 }  // namespace
 }  // namespace rootfind::input

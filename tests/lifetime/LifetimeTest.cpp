@@ -121,6 +121,29 @@ TEST(ErrorReport, ShowsTheReportAndTheKeyPromptBelowTheCursor) {
     EXPECT_EQ(m.host.keysLeft(), 0U);
 }
 
+// Any key that puts an entry into the keyboard buffer ends the wait, extended keys too; the
+// key after it is not read.
+TEST(ErrorReport, TheKeyPromptEndsOnAnyKey) {
+    struct Case {
+        const char* key;
+        platform::KeyCode code;
+    };
+    const Case cases[] = {
+        {"F1", {0, 0x3B}}, {"Up", {0, 0x48}},   {"Home", {0, 0x47}}, {"PgUp", {0, 0x49}},
+        {"Del", {0, 0x53}}, {"Ins", {0, 0x52}}, {"Enter", {0x0D, 0x1C}},
+    };
+    for (const Case& c : cases) {
+        Machine m;
+        m.host.typingPause();
+        m.host.typeKeys({c.code, platform::KeyCode{'z', 0x2C}});
+        m.module.body = [](RunTime& rt) { failAtRow13(rt, error::kIllegalFunctionCall); };
+        EXPECT_EQ(m.start(), 0) << c.key;
+        EXPECT_EQ(m.rowText(16), "Hit any key to return to system") << c.key;
+        EXPECT_EQ(m.pc.display().cursorRow, 16) << c.key;
+        EXPECT_EQ(m.host.keysLeft(), 1U) << c.key;
+    }
+}
+
 TEST(ErrorReport, RedirectedOutputGetsTheReportAndThereIsNoKeyPrompt) {
     Machine m;
     m.host.setRedirected(platform::Handle::StandardOutput, true);

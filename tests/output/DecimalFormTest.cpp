@@ -14,7 +14,11 @@ using testing::backendTestName;
 using testing::single;
 
 std::string describe(const DecimalForm& form) {
-    return std::string(1, form.sign) + std::string(form.digitText()) + "E" + std::to_string(form.exponent);
+    std::string text(1, form.sign);
+    text += form.digitText();
+    text += 'E';
+    text += std::to_string(form.exponent);
+    return text;
 }
 
 DecimalForm makeForm(char sign, std::string_view digits, int exponent) {
@@ -75,7 +79,9 @@ TEST_P(ToDecimalForm, PowersOfTenGiveTheDigitOne) {
     // The estimate of the point may fall one short here, and the scaled fraction then reaches 1.
     float value = 1.0F;
     for (int power = 0; power <= 10; ++power, value *= 10.0F) {
-        EXPECT_EQ(describe(toDecimalForm(unit, single(value))), " 1E" + std::to_string(power));
+        std::string expected = " 1E";
+        expected += std::to_string(power);
+        EXPECT_EQ(describe(toDecimalForm(unit, single(value))), expected);
     }
     EXPECT_EQ(describe(toDecimalForm(unit, single(1e20F))), " 1000000020040877E5");
 }

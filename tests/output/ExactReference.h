@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "arith/Extended.h"
+#include "arith/Int128.h"
 
 namespace rootfind::output::testing {
 
@@ -41,7 +42,7 @@ public:
     static constexpr std::uint32_t kFractions = 1U << 23;
 
 private:
-    __extension__ typedef unsigned __int128 Uint128;
+    using Uint128 = arith::Uint128;
 
     void startSegment();
     void settle();

@@ -48,7 +48,9 @@ TEST(Printer, ItemFitsWhenItEndsInTheLastColumn) {
         PrinterFixture f;
         f.console.setCursor(5, 75);
         f.printer.printNumber(single(c.value), PrintEnd::Semicolon);
-        const std::string text = " " + std::to_string(static_cast<int>(c.value)) + " ";
+        std::string text = " ";
+        text += std::to_string(static_cast<int>(c.value));
+        text += ' ';
         EXPECT_EQ(f.cells(c.row, c.column, text.size()), text) << c.value;
         EXPECT_EQ(f.rowText(5).size(), c.row == 5 ? 79U : 0U) << c.value;
     }

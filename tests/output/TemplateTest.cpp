@@ -6,7 +6,7 @@
 
 #include "../common/Errors.h"
 #include "OutputFixture.h"
-#include "lifetime/RunError.h"
+#include "errors/RunError.h"
 #include "output/Printer.h"
 
 namespace rootfind::output {
@@ -186,7 +186,7 @@ TEST_P(PrintFormatted, FieldOfTwentyFourPositionsIsAccepted) {
     }
 }
 
-// scanTemplate on its own: what it writes, the field it records and where it stops.
+// scanTemplate on its own: the literal text it finds, the field it records and where it stops.
 TEST(ScanTemplate, RecognisesEveryFieldKind) {
     struct Case {
         const char* templateText;
@@ -232,12 +232,12 @@ TEST(ScanTemplate, RecognisesEveryFieldKind) {
         {"$x*#", "$x*", numeric(1, 0, 0), 4},
     };
     for (const Case& c : cases) {
-        PrinterFixture p;
         TemplateState state;
         state.templateText = c.templateText;
         state.remaining = static_cast<std::uint16_t>(state.templateText.size());
-        scanTemplate(state, p.console);
-        EXPECT_EQ(p.rowText(1), c.written) << c.templateText;
+        const TemplateScan scan = scanTemplate(state);
+        EXPECT_EQ(scan.literal, c.written) << c.templateText;
+        EXPECT_EQ(scan.error, 0) << c.templateText;
         ASSERT_TRUE(state.pending.has_value()) << c.templateText;
         EXPECT_EQ(*state.pending, c.field) << c.templateText;
         EXPECT_EQ(state.position(), c.position) << c.templateText;
@@ -252,15 +252,47 @@ TEST(ScanTemplate, TheLastCharacterEndsThePassAsALiteral) {
     // Scanned after a field was found: nothing is raised.
     const Case cases[] = {{" = 0", " = 0"}, {"+", "+"}, {" +x", " +x"}, {"_", "_"}, {"\\", "\\"}, {"", ""}};
     for (const Case& c : cases) {
-        PrinterFixture p;
         TemplateState state;
         state.templateText = c.rest;
         state.remaining = static_cast<std::uint16_t>(state.templateText.size());
         state.fieldInUse = field::kFound;
-        scanTemplate(state, p.console);
-        EXPECT_EQ(p.rowText(1), c.written) << c.rest;
+        const TemplateScan scan = scanTemplate(state);
+        EXPECT_EQ(scan.literal, c.written) << c.rest;
+        EXPECT_EQ(scan.error, 0) << c.rest;
         EXPECT_FALSE(state.pending.has_value()) << c.rest;
         EXPECT_EQ(state.remaining, 0) << c.rest;
+    }
+}
+
+// The two refusals of a scan: the text before them is found, and written before the error.
+TEST(ScanTemplate, ARefusedScanKeepsTheTextBeforeItAndStopsAtTheField) {
+    struct Case {
+        std::string templateText;
+        std::uint8_t fieldInUse;
+        std::string written;
+        std::size_t position;  // where the scan stopped
+    };
+    const Case cases[] = {
+        {"x = y", 0, "x = y", 5},  // a pass without any field
+        {"_#+", 0, "#+", 3},
+        {"ab" + std::string(25, '#'), 0, "ab", 2},  // 25 positions: the field is not consumed
+        {"a+" + std::string(24, '#') + "x", field::kFound, "a", 2},  // the held "+" is the 25th
+    };
+    for (const Case& c : cases) {
+        TemplateState state;
+        state.templateText = c.templateText;
+        state.remaining = static_cast<std::uint16_t>(state.templateText.size());
+        state.fieldInUse = c.fieldInUse;
+        const TemplateScan scan = scanTemplate(state);
+        EXPECT_EQ(scan.literal, c.written) << c.templateText;
+        EXPECT_EQ(scan.error, error::kIllegalFunctionCall) << c.templateText;
+        EXPECT_FALSE(state.pending.has_value()) << c.templateText;
+        EXPECT_EQ(state.position(), c.position) << c.templateText;
+
+        PrinterFixture p;
+        state.remaining = static_cast<std::uint16_t>(state.templateText.size());
+        EXPECT_EQ(errorOf([&] { advanceTemplate(state, p.console); }), error::kIllegalFunctionCall);
+        EXPECT_EQ(p.rowText(1), c.written) << c.templateText;
     }
 }
 

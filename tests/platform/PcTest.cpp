@@ -81,14 +81,38 @@ TEST(ScrollUp, MovesOnlyTheRegionAndBlanksTheNewRows) {
     EXPECT_EQ(d.at(24, 0).code, 'Y');
 }
 
-TEST(Keyboard, FlushAndReadWaitsForAKeyThatGivesACharacter) {
-    HeadlessHost host;
-    Pc pc(host);
-    host.typeText("old");
-    host.typingPause();
-    host.typeKeys({KeyCode{0, 0x3B}, KeyCode{0, 0x48}, KeyCode{'k', 0x25}});
-    EXPECT_EQ(pc.flushAndReadCharacter(), 'k');
-    EXPECT_EQ(host.keysLeft(), 0U);
+// Function 07h after the flush: the first key typed after the flush ends the wait, and the
+// service gives its character code, 00h for an extended key.
+TEST(Keyboard, FlushAndReadEndsOnAnyKeyOfTheBuffer) {
+    struct Case {
+        const char* key;
+        KeyCode code;
+        std::uint8_t character;
+    };
+    const Case cases[] = {
+        {"k", {'k', 0x25}, 'k'},
+        {"Enter", {0x0D, 0x1C}, 0x0D},
+        {"F1", {0, 0x3B}, 0},
+        {"Up", {0, 0x48}, 0},
+        {"Left", {0, 0x4B}, 0},
+        {"Home", {0, 0x47}, 0},
+        {"End", {0, 0x4F}, 0},
+        {"PgUp", {0, 0x49}, 0},
+        {"Ins", {0, 0x52}, 0},
+        {"Del", {0, 0x53}, 0},
+        {"Alt-X", {0, 0x2D}, 0},
+        {"grey Up (enhanced keyboard)", {0xE0, 0x48}, 0xE0},
+        {"Ctrl-Break", {0, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        HeadlessHost host;
+        Pc pc(host);
+        host.typeText("old");
+        host.typingPause();
+        host.typeKeys({c.code, KeyCode{'z', 0x2C}});
+        EXPECT_EQ(pc.flushAndReadCharacter(), c.character) << c.key;
+        EXPECT_EQ(host.keysLeft(), 1U) << c.key << ": the key after it stays in the buffer";
+    }
 }
 
 }  // namespace

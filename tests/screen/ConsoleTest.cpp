@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "lifetime/RunError.h"
+#include "errors/RunError.h"
 #include "ScreenFixture.h"
 
 namespace rootfind::screen {

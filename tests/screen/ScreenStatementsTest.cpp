@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../common/Errors.h"
-#include "lifetime/RunError.h"
+#include "errors/RunError.h"
 #include "ScreenFixture.h"
 
 namespace rootfind::screen {

@@ -1,8 +1,8 @@
 // The whole program in a real terminal (tmux): the pass, its rows and colours, line editing,
 // the error and Break reports, and every way out leaving the terminal as it was.
 //
-// Each test first waits for the entry screen's welcome line and is skipped when it does not
-// come: a program that cannot run a pass yet, or a machine without tmux.
+// Each test first waits for the entry screen's welcome line; a program that does not show it
+// fails the test. Only a machine without tmux skips them, and says so.
 
 #include <gtest/gtest.h>
 
@@ -43,9 +43,8 @@ protected:
         session_ = std::make_unique<TmuxSession>(columns, rows);
         if (!session_->available()) GTEST_SKIP() << "tmux is not installed";
         session_->run(testing::programUnderTest());
-        if (!session_->waitFor(ready, std::chrono::seconds(3))) {
-            GTEST_SKIP() << "the program does not show its entry screen yet";
-        }
+        ASSERT_TRUE(session_->waitFor(ready, std::chrono::seconds(3)))
+            << "the program did not show \"" << ready << "\" within 3 s";
     }
     void SetUp() override { startAt(80, 25); }
 
@@ -189,7 +188,7 @@ TEST(EndingSignals, LeaveTheTerminalAsFound) {
         TmuxSession session(80, 25);
         if (!session.available()) GTEST_SKIP() << "tmux is not installed";
         session.run(testing::programUnderTest());
-        if (!session.waitFor(kWelcome, std::chrono::seconds(3))) GTEST_SKIP() << "no entry screen yet";
+        ASSERT_TRUE(session.waitFor(kWelcome, std::chrono::seconds(3))) << "no entry screen within 3 s";
         session.type("1");
         ASSERT_TRUE(session.waitForRow(10, "= 1"));
         const auto pid = session.programPid();
@@ -205,6 +204,21 @@ TEST(EndingSignals, LeaveTheTerminalAsFound) {
         EXPECT_TRUE(session.cursorVisible());
         EXPECT_EQ(session.format("#{scroll_region_upper} #{scroll_region_lower}"), "0 24");
     }
+}
+
+// Keys that arrive while the program starts, before it has set the terminal up, are read as
+// they were typed: Enter is Enter, not the line feed the terminal's cooked mode made of it.
+TEST(TypedAhead, KeysSentAsTheProgramStartsAreReadAsTyped) {
+    TmuxSession session(80, 25);
+    if (!session.available()) GTEST_SKIP() << "tmux is not installed";
+    session.run("sh -c 'sleep 0.5; exec " + testing::programUnderTest() + "'");
+    session.bytes("1\r-3\r2\r");
+    ASSERT_TRUE(session.waitForRow(25, "Would you like to go again (y/n) ? ", std::chrono::seconds(4)))
+        << session.rows().at(9);
+    EXPECT_EQ(at(session.rows(), 11, 18, 13), "X =  2 or  1 ");
+    session.bytes("n\r");
+    EXPECT_EQ(session.exitStatus(), 0);
+    EXPECT_EQ(session.settingsAfter(), session.settingsBefore()) << "stty -g";
 }
 
 // The pane's shell has no job control, so the system discards the stop itself; the terminal
@@ -286,7 +300,7 @@ protected:
         session_->run(testing::programUnderTest() + " > output.txt");
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
         while (session_->file("output.txt").find("Enter a value for a = ") == std::string::npos) {
-            if (std::chrono::steady_clock::now() > deadline) GTEST_SKIP() << "no prompt in the output yet";
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no prompt in the output within 3 s";
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
@@ -312,9 +326,7 @@ protected:
         session_ = std::make_unique<TmuxSession>(80, 25);
         if (!session_->available()) GTEST_SKIP() << "tmux is not installed";
         session_->run(testing::programUnderTest() + " < /dev/null");
-        if (!session_->waitFor(kWelcome, std::chrono::seconds(3))) {
-            GTEST_SKIP() << "the program does not show its entry screen yet";
-        }
+        ASSERT_TRUE(session_->waitFor(kWelcome, std::chrono::seconds(3))) << "no entry screen within 3 s";
     }
 };
 
@@ -323,6 +335,18 @@ TEST_F(RedirectedInput, EndOfInputReportsWithoutAKeyPrompt) {
     EXPECT_EQ(session_->exitStatus(), 0);
     EXPECT_FALSE(session_->waitFor("Hit any key", std::chrono::milliseconds(200)));
     expectTerminalAsFound();
+}
+
+// A piped input whose last line has no line end, the page on the terminal: the answer n on
+// that line ends the run normally.
+TEST(PipedInputOnTheTerminal, ALastLineWithoutItsLineEndIsTheAnswer) {
+    TmuxSession session(80, 25);
+    if (!session.available()) GTEST_SKIP() << "tmux is not installed";
+    session.run("printf '1\\n-3\\n2\\nn' | " + testing::programUnderTest());
+    EXPECT_EQ(session.exitStatus(), 0);
+    ASSERT_TRUE(session.waitForRow(10, "X =  2 or  1 ", std::chrono::seconds(1)));
+    EXPECT_FALSE(session.waitFor("Input past end of file", std::chrono::milliseconds(100)));
+    EXPECT_EQ(session.settingsAfter(), session.settingsBefore()) << "stty -g";
 }
 
 }  // namespace

@@ -133,7 +133,6 @@ const Case kXterm[] = {
     {"F11", "\x1b[23~", ext(0x85)},
     {"F12", "\x1b[24~", ext(0x86)},
     {"Shift-F1", "\x1b[1;2P", ext(0x54)},
-    {"Shift-F3", "\x1b[1;2R", ext(0x56)},
     {"Shift-F5", "\x1b[15;2~", ext(0x58)},
     {"Shift-F10", "\x1b[21;2~", ext(0x5D)},
     {"Ctrl-F1", "\x1b[1;5P", ext(0x5E)},
@@ -284,6 +283,160 @@ TEST(KeyDecoder, OverlongSequenceIsDroppedToItsEnd) {
     bytes.append(500, '1');
     bytes += "~x";
     EXPECT_EQ(decodeByteByByte(bytes), (std::vector<KeyCode>{{0x78, 0x2D}}));
+}
+
+// What a terminal sends that is no key, then a pause, then typed keys: every typed key
+// arrives, exactly as on a new decoder, however the bytes before the pause came.
+TEST(KeyDecoder, KeysTypedAfterAPauseAllArrive) {
+    const std::string typed = "12\x1b[D3\x1b[3~\r";
+    const std::vector<KeyCode> expected = decode(typed);
+    ASSERT_EQ(expected.size(), 6U);
+    const struct {
+        const char* what;
+        std::string before;
+    } cases[] = {
+        {"CSI and 100 digits", "\x1b[" + std::string(100, '1')},
+        {"CSI and 60 digits", "\x1b[" + std::string(60, '1')},
+        {"CSI and 5000 digits", "\x1b[" + std::string(5000, '7')},
+        {"private CSI and 100 parameter bytes", "\x1b[?" + std::string(100, ';')},
+        {"CSI and 100 intermediate bytes", "\x1b[1" + std::string(100, ' ')},
+        {"OSC without its terminator", "\x1b]11;rgb:0000/0000/00"},
+        {"OSC of 10000 bytes without its terminator", "\x1b]2;" + std::string(10000, 'a')},
+        {"DCS without its terminator", "\x1bP1$r0;1m"},
+        {"APC without its terminator", "\x1b_Gi=1;OK"},
+        {"ESC in a string without the rest of ST", "\x1b]11;x\x1b"},
+        {"paste without its end marker", "\x1b[200~pasted"},
+        {"paste ending in half an end marker", "\x1b[200~ab\x1b[20"},
+        {"paste with a CR last", "\x1b[200~ab\r"},
+        {"SS3 and digits", "\x1bO12"},
+        {"half a UTF-8 character", "\xe2\x94"},
+        {"ESC ESC [", "\x1b\x1b["},
+    };
+    for (const auto& c : cases) {
+        for (bool byteByByte : {false, true}) {
+            KeyDecoder decoder;
+            if (byteByByte) {
+                for (char ch : c.before) {
+                    const auto b = static_cast<std::uint8_t>(ch);
+                    decoder.feed(std::span(&b, 1));
+                }
+            } else {
+                decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(c.before.data()),
+                                       c.before.size()));
+            }
+            decoder.expire();
+            EXPECT_FALSE(decoder.holding()) << c.what;
+            EXPECT_FALSE(decoder.inPaste()) << c.what;
+            while (decoder.nextKey()) {
+            }
+            decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(typed.data()), typed.size()));
+            decoder.expire();
+            std::vector<KeyCode> keys;
+            while (auto k = decoder.nextKey()) keys.push_back(*k);
+            EXPECT_EQ(keys, expected) << c.what << (byteByByte ? ", byte by byte" : "") << ": "
+                                      << show(keys);
+        }
+    }
+}
+
+TEST(KeyDecoder, AnOverlongSequenceRunsTheEscapeTimer) {
+    KeyDecoder decoder;
+    const std::string bytes = "\x1b[" + std::string(100, '1');
+    decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    EXPECT_TRUE(decoder.holding()) << "unfinished: the caller must run the timer";
+    EXPECT_FALSE(decoder.hasKey());
+}
+
+TEST(KeyDecoder, ControlStringsAreDroppedWholeUpToTheirTerminator) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::vector<KeyCode> expected;
+    } cases[] = {
+        {"OSC colour answer, ST", "\x1b]11;rgb:0000/0000/0000\x1b\\x", {{0x78, 0x2D}}},
+        {"OSC colour answer, BEL", "\x1b]10;rgb:ffff/ffff/ffff\ax", {{0x78, 0x2D}}},
+        {"DCS answer", "\x1bP1$r0;1m\x1b\\x", {{0x78, 0x2D}}},
+        {"DCS version answer", "\x1bP>|xterm(390)\x1b\\x", {{0x78, 0x2D}}},
+        {"APC", "\x1b_Gi=31;OK\x1b\\x", {{0x78, 0x2D}}},
+        {"PM", "\x1b^private\x1b\\x", {{0x78, 0x2D}}},
+        {"SOS", "\x1bXstart of string\x1b\\x", {{0x78, 0x2D}}},
+        {"control codes inside", "\x1b]0;a\r\x03\tb\x1b\\x", {{0x78, 0x2D}}},
+        {"UTF-8 inside", "\x1b]2;\xc3\xa9\xe2\x94\x8c\x1b\\x", {{0x78, 0x2D}}},
+        {"CAN cancels", "\x1b]11;rgb\x18x", {{0x78, 0x2D}}},
+        {"SUB cancels", "\x1bP1$r\x1ax", {{0x78, 0x2D}}},
+        {"an ESC that is no ST ends it", "\x1b]11;rgb\x1b[Ax", {ext(0x48), {0x78, 0x2D}}},
+        {"two answers in a row", "\x1b]10;a\a\x1b]11;b\x1b\\x", {{0x78, 0x2D}}},
+        {"empty", "\x1b]\x1b\\x", {{0x78, 0x2D}}},
+        {"long", "\x1b]52;c;" + std::string(20000, 'Q') + "\ax", {{0x78, 0x2D}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(decode(c.bytes), c.expected) << c.what << ": " << show(decode(c.bytes));
+        EXPECT_EQ(decodeByteByByte(c.bytes), c.expected) << c.what << ", byte by byte";
+    }
+}
+
+TEST(KeyDecoder, StringIntroducersAloneAreAltKeys) {
+    const Case cases[] = {
+        {"Alt-]", "\x1b]", ext(0x1B)},
+        {"Alt-P", "\x1bP", ext(0x19)},
+        {"Alt-_", "\x1b_", ext(0x82)},
+        {"Alt-^", "\x1b^", ext(0x7D)},
+        {"Alt-X", "\x1bX", ext(0x2D)},
+    };
+    for (const Case& c : cases) {
+        KeyDecoder decoder;
+        decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()));
+        EXPECT_FALSE(decoder.hasKey()) << c.key << ": decided by the timer";
+        decoder.expire();
+        EXPECT_EQ(decoder.nextKey(), c.expected) << c.key;
+        EXPECT_FALSE(decoder.hasKey()) << c.key;
+    }
+}
+
+// However late it comes, a cursor-position report is no key: on row 1 it reads like xterm's
+// F3 with modifiers, which is given up for it.
+TEST(KeyDecoder, CursorPositionReportsAreNeverKeys) {
+    const std::string_view reports[] = {
+        "\x1b[1;1R", "\x1b[1;2R", "\x1b[1;3R", "\x1b[1;5R", "\x1b[1;8R", "\x1b[1;16R",
+        "\x1b[1;40R", "\x1b[1;80R", "\x1b[2;5R", "\x1b[25;1R", "\x1b[999;999R",
+    };
+    for (std::string_view report : reports) {
+        const std::string bytes = std::string(report) + "x";
+        EXPECT_EQ(decode(bytes), (std::vector<KeyCode>{{0x78, 0x2D}})) << hex(report);
+        EXPECT_EQ(decodeByteByByte(bytes), (std::vector<KeyCode>{{0x78, 0x2D}})) << hex(report);
+    }
+    // F3 in its other forms stays F3.
+    EXPECT_EQ(decode("\x1bOR"), (std::vector<KeyCode>{ext(0x3D)}));
+    EXPECT_EQ(decode("\x1b[13~"), (std::vector<KeyCode>{ext(0x3D)}));
+    EXPECT_EQ(decode("\x1b[13;2~"), (std::vector<KeyCode>{ext(0x56)})) << "Shift-F3, VT220 form";
+    EXPECT_EQ(decode("\x1bO2R"), (std::vector<KeyCode>{ext(0x56)})) << "Shift-F3, old xterm SS3";
+}
+
+TEST(KeyDecoder, APasteWithoutItsEndEndsAtAPauseOrAFlush) {
+    const std::string_view start = "\x1b[200~ab";
+    const std::string_view after[] = {"\x1b[D", "\x1b", "\x03"};
+    const std::vector<KeyCode> typed = {ext(0x4B), {0x1B, 0x01}, {0x03, 0x2E}};  // Left, Esc, Ctrl-C
+    for (bool flush : {false, true}) {
+        KeyDecoder decoder;
+        decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(start.data()), start.size()));
+        EXPECT_TRUE(decoder.inPaste());
+        if (flush) {
+            decoder.clear();
+        } else {
+            decoder.expire();
+        }
+        EXPECT_FALSE(decoder.inPaste()) << (flush ? "flush" : "pause");
+        std::vector<KeyCode> keys;
+        while (auto k = decoder.nextKey()) keys.push_back(*k);
+        for (std::string_view key : after) {  // typed one by one
+            decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(key.data()), key.size()));
+            decoder.expire();
+            while (auto k = decoder.nextKey()) keys.push_back(*k);
+        }
+        std::vector<KeyCode> expected = typed;
+        if (!flush) expected.insert(expected.begin(), {{0x61, 0x1E}, {0x62, 0x30}});
+        EXPECT_EQ(keys, expected) << (flush ? "flush" : "pause") << ": " << show(keys);
+    }
 }
 
 TEST(KeyDecoder, PasteIsTypedAsPlainText) {

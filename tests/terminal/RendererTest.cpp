@@ -81,6 +81,21 @@ RenderOptions with(ColourMode colours, bool bce = true, bool brightIsBold = fals
     return o;
 }
 
+// "" when every cell of the emulator beyond the page (right of column 80, below row 25) has the
+// terminal's own colours; otherwise the first that has not.
+std::string beyondThePage(const VtermScreen& screen, TerminalSize size) {
+    for (unsigned r = 0; r < size.rows; ++r) {
+        for (unsigned c = r < 25 ? 80 : 0; c < size.columns; ++c) {
+            const VtermScreen::Seen seen = screen.at(r, c);
+            if (seen.background != -1 || seen.reverse) {
+                return "row " + std::to_string(r) + " column " + std::to_string(c) + " background " +
+                       std::to_string(seen.background);
+            }
+        }
+    }
+    return "";
+}
+
 TEST(Renderer, RandomFramesShowThePageInTheEmulator) {
     const Config configs[] = {
         {"16 colours 80x25", with(ColourMode::Sixteen), {25, 80}},
@@ -92,6 +107,8 @@ TEST(Renderer, RandomFramesShowThePageInTheEmulator) {
         {"80x24", with(ColourMode::Sixteen), {24, 80}},
         {"60x20", with(ColourMode::Sixteen), {20, 60}},
         {"larger, 100x30", with(ColourMode::Sixteen), {30, 100}},
+        {"wider, 24-bit, 120x25", with(ColourMode::TrueColour), {25, 120}},
+        {"wider, monochrome, 90x26", with(ColourMode::Monochrome), {26, 90}},
     };
     for (const Config& config : configs) {
         SCOPED_TRACE(config.name);
@@ -121,6 +138,7 @@ TEST(Renderer, RandomFramesShowThePageInTheEmulator) {
             if (pick(3) != 0) {
                 pc.present();
                 ASSERT_EQ(host.difference(pc.display()), "") << "step " << step;
+                ASSERT_EQ(beyondThePage(host.screen, config.size), "") << "step " << step;
             }
         }
     }
@@ -340,6 +358,57 @@ TEST(Renderer, RestoreLeavesTheTerminalsOwnModesAndTheCursorAtThePagesCursor) {
     host.screen.feed("z");
     EXPECT_EQ(host.screen.at(23, 0).foreground, -1);
     EXPECT_EQ(host.screen.at(23, 0).background, -1);
+}
+
+// Scrolls of the window in a terminal wider than the page: the rows scrolled in are erased
+// with the terminal's own background beyond column 80, the page's colours only within it.
+TEST(Renderer, ScrollInAWiderTerminalLeavesTheColumnsBeyondThePageAlone) {
+    const Config configs[] = {
+        {"16 colours, 100x30", with(ColourMode::Sixteen), {30, 100}},
+        {"24-bit, 81x25", with(ColourMode::TrueColour), {25, 81}},
+        {"no bce, 132x25", with(ColourMode::Sixteen, false), {25, 132}},
+    };
+    for (const Config& config : configs) {
+        SCOPED_TRACE(config.name);
+        RenderedHost host(config.options, config.size);
+        Pc pc(host);
+        clearScreen(pc, kBlueOnGreen);
+        pc.present();
+        for (unsigned line = 0; line < 30; ++line) {
+            write(pc, 23, 0, "line " + std::to_string(line), kBlueOnGreen);
+            pc.scrollUp(1, kBlueOnGreen, kWindow);
+            pc.setCursorPosition(23, 0);
+            pc.present();
+            ASSERT_EQ(host.difference(pc.display()), "") << "line " << line;
+            ASSERT_EQ(beyondThePage(host.screen, config.size), "") << "line " << line;
+        }
+        EXPECT_NE(host.screen.at(23, 79).background, -1) << "the page's own row keeps its colour";
+    }
+}
+
+// What the renderer keeps is bounded by the page, not the window: the largest window a
+// terminal can report, at the start and after resizes, is drawn like any other.
+TEST(Renderer, AnyWindowSizeIsDrawnWithoutKeepingTheWindow) {
+    const TerminalSize sizes[] = {{65535, 65535}, {65535, 80}, {25, 65535}, {10000, 10000}};
+    for (const TerminalSize size : sizes) {
+        SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.columns));
+        Renderer renderer(with(ColourMode::Sixteen), size, 3, 0);
+        HeadlessHost headless;
+        Pc pc(headless);
+        clearScreen(pc, kBlueOnGreen);
+        renderer.scrolled(pc.display(), kWindow, 0);
+        write(pc, 4, 9, "Welcome", kBlueOnGreen);
+        renderer.update(pc.display());
+        renderer.scrolled(pc.display(), kWindow, 1);
+        renderer.update(pc.display());
+        renderer.resize(TerminalSize{25, 80});
+        renderer.update(pc.display());
+        renderer.resize(size);
+        renderer.update(pc.display());
+        const std::string out = renderer.takeOutput();
+        EXPECT_NE(out.find("Welcome"), std::string::npos);
+        EXPECT_LT(out.size(), 20000U) << "only the page's cells are drawn";
+    }
 }
 
 TEST(Renderer, BellReachesTheTerminal) {

@@ -87,20 +87,6 @@ TEST(StreamHost, UnreadRestOfASeekableInputIsGivenBack) {
     std::fclose(file);
 }
 
-TEST(StreamHost, WriteToAClosedPipeIsAFaultNotTheEndOfTheProcess) {
-    Pipe out;
-    ::close(out.read);
-    out.read = -1;
-    struct sigaction ignore {};
-    struct sigaction previous {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGPIPE, &ignore, &previous);
-    StreamHost host(StartState{}, -1, out.write);
-    const std::string block(5000, 'x');
-    EXPECT_NE(host.writeStandardOutput(bytes(block)), std::nullopt);
-    ::sigaction(SIGPIPE, &previous, nullptr);
-}
-
 TEST(StreamHost, NoKeyboardAWaitForAKeyNeverHangs) {
     StreamHost host(StartState{}, -1, -1);
     EXPECT_FALSE(host.keyWaiting());

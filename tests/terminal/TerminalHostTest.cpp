@@ -5,7 +5,9 @@
 
 #include <deque>
 #include <stdexcept>
+#include <thread>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Pc.h"
@@ -43,6 +45,8 @@ public:
         bool signalPending = false;
         TerminalSize size{25, 80};
         bool closed = false;
+        std::string waitingAtSwitch;  // typed before raw mode, as the line discipline left it
+        bool switchedAtOnce = false;
     };
 
     explicit ScriptedTty(State& state) : s_(state) {}
@@ -55,6 +59,11 @@ public:
         s_.mode = mode;
         ++s_.modeChanges;
         return true;
+    }
+    bool switchMode(const termios& mode, std::string& waiting) override {
+        s_.switchedAtOnce = true;
+        waiting += std::exchange(s_.waitingAtSwitch, "");
+        return setMode(mode);
     }
     std::optional<std::size_t> read(std::span<std::uint8_t> buffer) override {
         if (s_.closed && s_.available.empty()) return std::nullopt;
@@ -99,8 +108,7 @@ private:
 
 class TerminalHostTest : public ::testing::Test {
 protected:
-    std::unique_ptr<TerminalHost> start() {
-        TerminalSetup setup;
+    std::unique_ptr<TerminalHost> start(TerminalSetup setup = {}) {
         setup.handleSignals = false;
         setup.onTerminalGone = [] { throw Gone{}; };
         auto host = std::make_unique<TerminalHost>(std::make_unique<ScriptedTty>(tty), setup);
@@ -134,6 +142,65 @@ TEST_F(TerminalHostTest, KeysTypedBeforeTheAnswersAreKept) {
     auto host = start();
     EXPECT_EQ(host->readKey(), (KeyCode{'a', 0x1E}));
     EXPECT_EQ(host->readKey(), (KeyCode{'b', 0x30}));
+}
+
+// Keys typed before the switch to raw mode, taken by the terminal's line discipline under the
+// mode as found, are the keys a raw terminal would have sent for them.
+TEST(TypedBeforeRawMode, AreTheKeysTheyWere) {
+    struct Case {
+        const char* what;
+        tcflag_t iflag;
+        tcflag_t lflag;
+        std::string waiting;  // as the line discipline left it
+        std::string typed;    // the bytes of the same keys in raw mode
+    };
+    const Case cases[] = {
+        {"Enter made a line feed", ICRNL, ICANON | ECHO, "1\n-3\n2\n", "1\r-3\r2\r"},
+        {"no translation: Ctrl-J", 0, ICANON | ECHO, "1\n", "1\n"},
+        {"both ways", ICRNL | INLCR, ICANON, "\r\n", "\n\r"},
+        {"end of file kept as zero", ICRNL, ICANON, std::string("4\0\n", 3), "4\x04\r"},
+        {"a zero outside canonical mode", ICRNL, 0, std::string("\0", 1), std::string("\0", 1)},
+        {"a key's sequence", ICRNL, ICANON, "\x1b[D\x1b[1;5C", "\x1b[D\x1b[1;5C"},
+    };
+    const auto keysOf = [](const ScriptedTty::State& tty, bool before, const std::string& bytes) {
+        ScriptedTty::State t = tty;
+        if (before) {
+            t.waitingAtSwitch = bytes;
+        } else {
+            t.chunks.push_back(bytes);
+        }
+        TerminalSetup setup;
+        setup.handleSignals = false;
+        TerminalHost host(std::make_unique<ScriptedTty>(t), setup);
+        std::vector<KeyCode> keys;
+        try {
+            for (;;) keys.push_back(host.readKey());
+        } catch (const WaitedForever&) {
+        }
+        EXPECT_TRUE(t.switchedAtOnce) << "raw mode without waiting for output to drain";
+        return keys;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedTty::State tty;
+        tty.mode.c_iflag = c.iflag;
+        tty.mode.c_lflag = c.lflag;
+        tty.mode.c_cc[VEOF] = 4;
+        const std::vector<KeyCode> expected = keysOf(tty, false, c.typed);
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(keysOf(tty, true, c.waiting), expected);
+    }
+}
+
+TEST_F(TerminalHostTest, KeysTypedBeforeRawModeComeBeforeThoseTypedDuringTheQuestions) {
+    tty.waitingAtSwitch = "1\n";
+    tty.answer = "ab\x1b[3;1R\x1b[?62c";
+    auto host = start();
+    EXPECT_EQ(host->readKey(), (KeyCode{'1', 0x02}));
+    EXPECT_EQ(host->readKey(), (KeyCode{0x0D, 0x1C})) << "Enter";
+    EXPECT_EQ(host->readKey(), (KeyCode{'a', 0x1E}));
+    EXPECT_EQ(host->readKey(), (KeyCode{'b', 0x30}));
+    EXPECT_EQ(host->startState().video.cursorRow, 2) << "the answer still read";
 }
 
 TEST_F(TerminalHostTest, ATerminalThatNeverAnswersStartsAtTheBottomRow) {
@@ -217,6 +284,125 @@ TEST_F(TerminalHostTest, LoneEscapeIsTheEscKeyWhenNothingFollows) {
     EXPECT_EQ(host->readKey(), (KeyCode{0x1B, 0x01}));
     type("\x1b[D");
     EXPECT_EQ(host->readKey(), (KeyCode{0x00, 0x4B}));
+}
+
+// A cursor-position report that comes after the start wait, however the start questions were
+// answered, is no key.
+TEST_F(TerminalHostTest, ALateCursorReportIsNoKey) {
+    const std::string answers[] = {
+        "\x1b[3;1R\x1b[?62c",  // answered in time
+        "",                    // not answered at all
+        "\x1b[?1u",            // only the keyboard flags
+        "\x1b[?62c",           // only the attributes
+    };
+    for (const std::string& answer : answers) {
+        tty = ScriptedTty::State{};
+        tty.answer = answer;
+        auto host = start();
+        type("\x1b[1;5R");
+        type("x");
+        EXPECT_EQ(host->readKey(), (KeyCode{'x', 0x2D})) << "answer " << answer.size() << " bytes";
+    }
+}
+
+TEST_F(TerminalHostTest, APasteWithoutItsEndEndsWhenTheBytesPause) {
+    auto host = start();
+    type("\x1b[200~ab");
+    type("");  // a pause: the paste wait runs out
+    type("\x1b[D");
+    const std::vector<KeyCode> expected = {{'a', 0x1E}, {'b', 0x30}, {0, 0x4B}};
+    for (KeyCode k : expected) EXPECT_EQ(host->readKey(), k);
+
+    type("\x1b[200~a");
+    type("\x1b[D");  // no pause: still pasted text
+    const std::vector<KeyCode> pasted = {{'a', 0x1E}, {'[', 0x1A}, {'D', 0x20}};
+    for (KeyCode k : pasted) EXPECT_EQ(host->readKey(), k);
+}
+
+// A pause that the host sees while the program only asks whether a key is waiting ends what
+// is unfinished as a wait for a key does.
+TEST_F(TerminalHostTest, APauseSeenWhilePollingEndsWhatIsUnfinished) {
+    TerminalSetup setup;
+    setup.escapeWait = std::chrono::milliseconds(10);
+    setup.pasteWait = std::chrono::milliseconds(20);
+    auto host = start(setup);
+    tty.available = "\x1b[200~a";
+    EXPECT_TRUE(host->keyWaiting());
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_TRUE(host->keyWaiting());
+    tty.available = "\x1b[D";
+    EXPECT_EQ(host->readKey(), (KeyCode{'a', 0x1E}));
+    EXPECT_EQ(host->readKey(), (KeyCode{0, 0x4B})) << "Left, not pasted text";
+
+    tty.available = "\x1b[" + std::string(100, '1');
+    EXPECT_FALSE(host->keyWaiting());
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_FALSE(host->keyWaiting());
+    tty.available = "12";
+    EXPECT_EQ(host->readKey(), (KeyCode{'1', 0x02}));
+    EXPECT_EQ(host->readKey(), (KeyCode{'2', 0x03}));
+
+    tty.available = "\x1b";
+    EXPECT_FALSE(host->keyWaiting());
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_TRUE(host->keyWaiting()) << "the lone ESC is the Esc key once its wait is over";
+    EXPECT_EQ(host->readKey(), (KeyCode{0x1B, 0x01}));
+}
+
+// Bytes that waited unread while the program was busy make no pause: a paste read in parts
+// stays one paste however long the program took between the parts.
+TEST_F(TerminalHostTest, BytesLeftUnreadWhileBusyMakeNoPause) {
+    TerminalSetup setup;
+    setup.pasteWait = std::chrono::milliseconds(20);
+    auto host = start(setup);
+    tty.available = "\x1b[200~a";
+    EXPECT_EQ(host->readKey(), (KeyCode{'a', 0x1E}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    tty.available = "\r\nb\x1b[201~";  // there all along: nothing looked in the meantime
+    EXPECT_EQ(host->readKey(), (KeyCode{0x0D, 0x1C}));
+    EXPECT_EQ(host->readKey(), (KeyCode{'b', 0x30})) << "CR LF in a paste is one Enter";
+}
+
+// The key prompt's wait (flush, then the operating system's character input): any key with
+// an entry in the keyboard buffer ends it; a key the firmware has no entry for does not.
+TEST_F(TerminalHostTest, KeyPromptEndsOnAnyKeyThatPutsAnEntryInTheBuffer) {
+    struct Case {
+        const char* key;
+        std::string bytes;
+        std::uint8_t character;
+    };
+    const Case cases[] = {
+        {"k", "k", 'k'},
+        {"F1", "\x1bOP", 0},
+        {"F10", "\x1b[21~", 0},
+        {"Up", "\x1b[A", 0},
+        {"Left", "\x1b[D", 0},
+        {"Home", "\x1b[H", 0},
+        {"End", "\x1b[F", 0},
+        {"PgUp", "\x1b[5~", 0},
+        {"Ins", "\x1b[2~", 0},
+        {"Del", "\x1b[3~", 0},
+        {"Esc", "\x1b", 0x1B},
+        {"Shift alone (kitty), then k", "\x1b[57441;2u", 'k'},
+        {"key release (kitty), then k", "\x1b[97;1:3u", 'k'},
+    };
+    for (const Case& c : cases) {
+        tty = ScriptedTty::State{};
+        auto host = start();
+        Pc pc(*host);
+        type(c.bytes);
+        type("");  // a pause
+        type("k");
+        EXPECT_EQ(pc.flushAndReadCharacter(), c.character) << c.key;
+    }
+}
+
+TEST_F(TerminalHostTest, TheKeyPromptsFlushEndsAPaste) {
+    auto host = start();
+    Pc pc(*host);
+    tty.available = "\x1b[200~abc";  // a paste start left in the buffer, its end never sent
+    type("\x1b[A");
+    EXPECT_EQ(pc.flushAndReadCharacter(), 0) << "Up, not the text [A";
 }
 
 TEST_F(TerminalHostTest, InterruptFromOutsideIsCtrlBreak) {

@@ -28,6 +28,13 @@ Terminfo entry(bool bce, int colours, std::string kbs = "\x7f") {
     t.colours = colours;
     t.backspace = std::move(kbs);
     t.cursorShapes = true;
+    t.cursorAddressing = true;
+    return t;
+}
+
+Terminfo withoutCursorAddressing() {
+    Terminfo t;
+    t.found = true;
     return t;
 }
 
@@ -80,6 +87,36 @@ TEST(TerminalProfile, LocaleDecidesUtf8) {
 TEST(TerminalProfile, BackspaceFromTerminfo) {
     EXPECT_EQ(profile({{"TERM", "xterm"}}, entry(true, 8, "\x7f")).keys.backspace, 0x7F);
     EXPECT_EQ(profile({{"TERM", "vt100"}}, entry(false, -1, "\b")).keys.backspace, 0x08);
+}
+
+// Line mode where the terminal cannot move the cursor: decided by what terminfo says of it,
+// by name only for the one such terminal when terminfo has no entry at all.
+TEST(TerminalProfile, LineModeWhereTheCursorCannotBeAddressed) {
+    const struct {
+        const char* what;
+        Environment env;
+        Terminfo terminfo;
+        bool lineMode;
+    } cases[] = {
+        {"dumb", {{"TERM", "dumb"}}, withoutCursorAddressing(), true},
+        {"any entry without cup", {{"TERM", "glasstty"}}, withoutCursorAddressing(), true},
+        {"dumb without terminfo", {{"TERM", "dumb"}}, Terminfo{}, true},
+        {"an entry with cup", {{"TERM", "xterm-256color"}}, entry(true, 256), false},
+        {"a dumb entry that can address the cursor", {{"TERM", "dumb"}}, entry(false, -1), false},
+        {"an unknown name", {{"TERM", "foo-bar"}}, Terminfo{}, false},
+        {"no TERM", {}, Terminfo{}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(profile(c.env, c.terminfo).lineMode, c.lineMode) << c.what;
+    }
+}
+
+TEST(Terminfo, CursorAddressingFromTheDatabase) {
+    const Terminfo dumb = readTerminfo("dumb");
+    const Terminfo xterm = readTerminfo("xterm");
+    if (!dumb.found || !xterm.found) GTEST_SKIP() << "this machine's terminfo lacks dumb or xterm";
+    EXPECT_FALSE(dumb.cursorAddressing);
+    EXPECT_TRUE(xterm.cursorAddressing);
 }
 
 }  // namespace

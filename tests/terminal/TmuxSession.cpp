@@ -136,11 +136,24 @@ void TmuxSession::run(const std::string& command) {
 
 void TmuxSession::keys(const std::vector<std::string>& names) {
     std::string args;
-    for (const std::string& n : names) args += " " + quote(n);
+    for (const std::string& n : names) {
+        args += ' ';
+        args += quote(n);
+    }
     tmux("send-keys -t 0" + args);
 }
 
 void TmuxSession::type(const std::string& text) { tmux("send-keys -t 0 -l -- " + quote(text)); }
+
+void TmuxSession::bytes(const std::string& raw) {
+    std::string args;
+    char hex[4];
+    for (const char c : raw) {
+        std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(c));
+        args += std::string(" ") + hex;
+    }
+    tmux("send-keys -t 0 -H" + args);
+}
 
 void TmuxSession::paste(const std::string& text) {
     tmux("set-buffer -b rootfind -- " + quote(text));
@@ -198,10 +211,17 @@ std::string TmuxSession::format(const std::string& tmuxFormat) const {
     return s;
 }
 
-unsigned TmuxSession::cursorRow() const { return static_cast<unsigned>(std::stoi("0" + format("#{cursor_y}"))) + 1; }
-unsigned TmuxSession::cursorColumn() const {
-    return static_cast<unsigned>(std::stoi("0" + format("#{cursor_x}"))) + 1;
+namespace {
+// A number that tmux shows, 0 when it shows nothing (no session).
+unsigned shownNumber(const std::string& shown) {
+    std::string digits = "0";
+    digits += shown;
+    return static_cast<unsigned>(std::stoi(digits));
 }
+}  // namespace
+
+unsigned TmuxSession::cursorRow() const { return shownNumber(format("#{cursor_y}")) + 1; }
+unsigned TmuxSession::cursorColumn() const { return shownNumber(format("#{cursor_x}")) + 1; }
 bool TmuxSession::cursorVisible() const { return format("#{cursor_flag}") == "1"; }
 
 bool TmuxSession::waitFor(const std::string& text, std::chrono::milliseconds timeout) const {

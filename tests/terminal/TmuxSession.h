@@ -34,6 +34,8 @@ public:
     // Keys as tmux names them ("Enter", "C-c", "Left") or, literal, as text.
     void keys(const std::vector<std::string>& names);
     void type(const std::string& text);
+    // Bytes as the terminal's keyboard sends them, exactly (send-keys -H).
+    void bytes(const std::string& raw);
     // Pastes text as the terminal pastes it (bracketed, where the program asked for that).
     void paste(const std::string& text);
     void resize(unsigned columns, unsigned rows);

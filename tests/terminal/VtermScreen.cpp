@@ -2,6 +2,7 @@
 
 #include <array>
 #include <sstream>
+#include <string_view>
 
 #include "platform/terminal/CodePage437.h"
 
@@ -130,7 +131,7 @@ std::string VtermScreen::differenceFrom(const Display& page, const RenderOptions
                 fg = kAnsiOfPc[static_cast<unsigned>(fg & 7)] + (options.brightIsBold ? 0 : bright);
                 bg = kAnsiOfPc[static_cast<unsigned>(bg)];
             }
-            std::string problem;
+            std::string_view problem;  // the last property that differs
             if (seen.character != glyph) problem = "character";
             if (seen.background != bg) problem = "background";
             if (seen.reverse != reverse) problem = "reverse";

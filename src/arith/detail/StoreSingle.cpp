@@ -35,7 +35,7 @@ Single roundToSingle(Extended value, ControlWord word, std::uint16_t& raised) {
     case Class::QuietNaN:
     case Class::SignalingNaN:
         return {signBit | kInfinity | 0x400000U | static_cast<std::uint32_t>((value.significand >> 40) & 0x7FFFFFU)};
-    case Class::Unsupported: raise(raised, flag::kInvalid); return {0xFFC00000U};
+    case Class::Unsupported: raise(raised, flag::kInvalid); return kSingleIndefinite;
     case Class::Denormal:
     case Class::Normal: break;
     }

@@ -21,7 +21,7 @@ std::partial_ordering extCompare(Context& context, Extended left, Extended right
         if (valueClass == Class::Zero) return 0;
         if (valueClass == Class::Infinity) return ~static_cast<Uint128>(0);
         const Unpacked a = unpack(value);
-        return join(static_cast<std::uint64_t>(a.exponent) + 64, a.significand);
+        return join(static_cast<std::uint64_t>(std::int64_t{a.exponent} + 64), a.significand);
     };
     const Uint128 magnitudeLeft = key(left, classLeft);
     const Uint128 magnitudeRight = key(right, classRight);

@@ -42,7 +42,7 @@ constexpr bool aroundOne(int j) { return j == 128 - kFirstInterval - 1 || j == 1
 // round(2^10 / c) with c = (2 (j + 96) + 1) / 256.
 constexpr std::uint64_t reciprocal(int j) {
     if (aroundOne(j)) return 1U << kReciprocalBits;
-    const auto twiceCentre = 2 * static_cast<std::uint64_t>(j + kFirstInterval) + 1;
+    const auto twiceCentre = static_cast<std::uint64_t>(2 * (std::int64_t{j} + kFirstInterval) + 1);
     return ((1ULL << (kReciprocalBits + 8 + 1)) / twiceCentre + 1) / 2;
 }
 

@@ -35,6 +35,11 @@ static_assert(sizeof(Image) >= 10);
 constexpr Extended fromImage(const Image& image) { return {image.significand, image.signExponent}; }
 
 inline void loadControlWord(std::uint16_t word) { asm volatile("fldcw %0" : : "m"(word)); }
+inline std::uint16_t controlWord() {
+    std::uint16_t word;
+    asm volatile("fnstcw %0" : "=m"(word));
+    return word;
+}
 inline std::uint16_t statusWord() {
     std::uint16_t word;
     asm volatile("fnstsw %0" : "=a"(word));

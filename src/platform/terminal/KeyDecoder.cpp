@@ -16,6 +16,11 @@ using detail::NamedKey;
 constexpr char kEsc = '\x1b';
 // A CSI longer than this is no key; its bytes are dropped as they come.
 constexpr std::size_t kMaxSequence = 64;
+// ESC and one of these starts a control string (OSC, DCS, APC, PM, SOS) when more follows at
+// once; alone, it is Alt with the character.
+constexpr std::string_view kStringIntroducers = "]P_^X";
+// What ends a control string: ESC (ST is ESC \), BEL, and CAN and SUB, which cancel it.
+constexpr std::string_view kStringEnds = "\x1b\x07\x18\x1a";
 
 // Final bytes of CSI and SS3 that name a key; CSI 1;m X carries the modifiers.
 struct FinalKey {
@@ -212,7 +217,12 @@ void KeyDecoder::feed(std::span<const std::uint8_t> bytes) {
     decode(false);
 }
 
-void KeyDecoder::expire() { decode(true); }
+void KeyDecoder::expire() {
+    decode(true);
+    skip_ = Skip::None;
+    paste_ = false;
+    pasteAfterCr_ = false;
+}
 
 std::optional<KeyCode> KeyDecoder::nextKey() {
     if (keys_.empty()) return std::nullopt;
@@ -224,7 +234,9 @@ std::optional<KeyCode> KeyDecoder::nextKey() {
 void KeyDecoder::clear() {
     keys_.clear();
     held_.clear();
-    skippingCsi_ = false;
+    skip_ = Skip::None;
+    paste_ = false;
+    pasteAfterCr_ = false;
 }
 
 void KeyDecoder::push(std::optional<KeyCode> key) {
@@ -244,14 +256,15 @@ void KeyDecoder::decode(bool final) {
 
 KeyDecoder::Outcome KeyDecoder::decodeOne(std::string_view in, bool final, std::size_t& used) {
     if (paste_) return decodePaste(in, final, used);
+    if (skip_ == Skip::String) return decodeString(in, final, used);
     const char c = in[0];
-    if (skippingCsi_) {
+    if (skip_ == Skip::Sequence) {
         if (isParameterByte(c) || isIntermediateByte(c) || isFinalByte(c)) {
-            skippingCsi_ = !isFinalByte(c);
+            if (isFinalByte(c)) skip_ = Skip::None;
             used = 1;
             return Outcome::Done;
         }
-        skippingCsi_ = false;
+        skip_ = Skip::None;
     }
     const auto byte = static_cast<std::uint8_t>(c);
     if (c == kEsc) return decodeEscape(in, final, used);
@@ -307,6 +320,14 @@ KeyDecoder::Outcome KeyDecoder::decodeEscape(std::string_view in, bool final, st
             return Outcome::Done;
         }
         return c == '[' ? decodeCsi(in, 2, final, used, false) : decodeSs3(in, 2, final, used, false);
+    }
+    if (kStringIntroducers.find(c) != std::string_view::npos) {
+        if (in.size() > 2) {  // a control string: its text is dropped as it comes
+            used = 2;
+            skip_ = Skip::String;
+            return Outcome::Done;
+        }
+        if (!final) return Outcome::NeedMore;  // alone at the timer's end: Alt with the character
     }
     if (c == kEsc) {  // ESC ESC: Alt with a sequence (rxvt), else Alt-Esc
         if (in.size() == 2 && !final) return Outcome::NeedMore;
@@ -370,7 +391,7 @@ KeyDecoder::Outcome KeyDecoder::decodeCsi(std::string_view in, std::size_t start
         const auto overlong = [&] {
             if (i - start <= kMaxSequence) return false;
             used = i;
-            skippingCsi_ = true;
+            skip_ = Skip::Sequence;
             return true;
         };
         const std::size_t paramsStart = i;
@@ -406,9 +427,11 @@ KeyDecoder::Outcome KeyDecoder::decodeCsi(std::string_view in, std::size_t start
         Modifiers mods = modifiersOf(field(fields, 1));
         if (alt) mods.mask |= Modifiers::kAlt;
 
+        // CSI row;column R answers the cursor-position question, whenever it comes. On row 1
+        // it reads like xterm's F3 with modifiers (CSI 1;m R); the report wins.
+        if (finalByte == 'R' && fields.size() == 2) return Outcome::Done;
         if (const auto key = finalKey(finalByte);
             key && fields.size() <= 2 && field(fields, 0) <= 1) {
-            // CSI R with a row above 1 is a cursor-position report, never F3.
             push(named(*key, mods));
             return Outcome::Done;
         }
@@ -497,6 +520,27 @@ KeyDecoder::Outcome KeyDecoder::decodeSs3(std::string_view in, std::size_t start
     return Outcome::Done;
 }
 
+// The text of a control string, dropped up to its end: ST (ESC \) or BEL ends it, CAN or SUB
+// cancels it, an ESC that starts anything but ST ends it and is decoded anew. Only an ESC at
+// the end of what has come is held.
+KeyDecoder::Outcome KeyDecoder::decodeString(std::string_view in, bool final, std::size_t& used) {
+    const std::size_t end = in.find_first_of(kStringEnds);
+    if (end != 0) {
+        used = end == std::string_view::npos ? in.size() : end;
+        return Outcome::Done;
+    }
+    if (in[0] != kEsc) {
+        used = 1;
+        skip_ = Skip::None;
+        return Outcome::Done;
+    }
+    if (in.size() == 1 && !final) return Outcome::NeedMore;
+    skip_ = Skip::None;
+    if (in.size() > 1 && in[1] != '\\') return decodeEscape(in, final, used);
+    used = std::min<std::size_t>(in.size(), 2);  // ST, or at the timer's end its ESC alone
+    return Outcome::Done;
+}
+
 // A byte of 80h or more: UTF-8 in a UTF-8 locale, else (or where it is no UTF-8) 8-bit Meta.
 KeyDecoder::Outcome KeyDecoder::decodeHighByte(std::string_view in, bool final, std::size_t& used) {
     const std::uint8_t lead = byteAt(in, 0);
@@ -526,15 +570,14 @@ KeyDecoder::Outcome KeyDecoder::decodePaste(std::string_view in, bool final, std
     if (byte == 0x1B) {
         const std::string_view head = in.substr(0, std::min(in.size(), kEnd.size()));
         if (kEnd.substr(0, head.size()) == head) {
-            if (head.size() == kEnd.size()) {
-                used = kEnd.size();
-                paste_ = false;
-                return Outcome::Done;
-            }
-            if (!final) {
+            if (!final && head.size() < kEnd.size()) {
                 pasteAfterCr_ = afterCr;
                 return Outcome::NeedMore;
             }
+            // The end marker, or at the timer's end the start of one: the paste is over.
+            used = head.size();
+            paste_ = false;
+            return Outcome::Done;
         }
         return Outcome::Done;
     }

@@ -10,7 +10,17 @@
 //
 // A sequence that is not a key of the PC keyboard (unknown, malformed, or a terminal's answer
 // to a query) is dropped whole: none of its bytes is typed. A byte that cannot continue a
-// sequence ends it and is decoded on its own, so nothing typed after a broken sequence is lost.
+// sequence ends it and is decoded on its own. CSI row;column R is a cursor-position report,
+// never a key, even on row 1 where it reads like xterm's F3 with modifiers (CSI 1;m R): those
+// keys are given up for it. The control strings terminals answer with (OSC, DCS, APC, PM,
+// SOS: ESC ] P _ ^ X and their text) are dropped up to their terminator (ST or BEL; CAN and
+// SUB cancel them); ESC and one of those letters alone is Alt with the letter. Nothing of an
+// overlong sequence or a string is kept: their bytes are dropped as they come.
+//
+// Time decides what bytes alone cannot. A pause in the bytes (the escape timer running out
+// with nothing new, see expire) ends whatever is unfinished: a held start, an overlong
+// sequence, a string without its terminator, a paste without its end marker. After a pause
+// the decoder is as new, so every key typed after it arrives whatever came before.
 
 #include <cstdint>
 #include <deque>
@@ -34,22 +44,30 @@ class KeyDecoder {
 public:
     explicit KeyDecoder(DecoderOptions options = {}) : options_(options) {}
 
-    // Decodes as far as the bytes decide; a possible sequence start stays held.
+    // Decodes as far as the bytes decide; a possible sequence start stays held. The keys do
+    // not depend on how the bytes are split between calls.
     void feed(std::span<const std::uint8_t> bytes);
-    // The escape timer ran out with no further byte: what is held is decided now (a lone ESC
-    // is the Esc key, ESC and a character is Alt with it, an unfinished sequence is dropped).
+    // No byte came for the timer's length: what is held is decided now (a lone ESC is the Esc
+    // key, ESC and a character is Alt with it, an unfinished sequence is dropped), a sequence
+    // or string being dropped ends, and so does a paste.
     void expire();
-    // Bytes are held waiting for more: the caller runs the escape timer.
-    bool holding() const { return !held_.empty(); }
+    // Something is unfinished (held bytes, or a sequence or string being dropped): the caller
+    // runs the escape timer.
+    bool holding() const { return !held_.empty() || skip_ != Skip::None; }
+    // Inside a paste: the caller ends it by expire after a longer pause (a person typing after
+    // a paste whose end marker never came).
     bool inPaste() const { return paste_; }
 
     bool hasKey() const { return !keys_.empty(); }
     std::optional<KeyCode> nextKey();
-    // Drops the decoded keys and whatever is held (the keyboard flush).
+    // Drops the decoded keys, whatever is held, and ends a paste (the keyboard flush).
     void clear();
 
 private:
     enum class Outcome : std::uint8_t { Done, NeedMore };
+    // What the bytes now coming belong to: an overlong CSI, dropped up to its final byte; a
+    // control string, dropped up to its terminator.
+    enum class Skip : std::uint8_t { None, Sequence, String };
 
     void decode(bool final);
     // Each decodes the start of in: Done with used > 0 bytes taken (keys pushed, or the bytes
@@ -60,6 +78,7 @@ private:
                       bool alt);
     Outcome decodeSs3(std::string_view in, std::size_t start, bool final, std::size_t& used,
                       bool alt);
+    Outcome decodeString(std::string_view in, bool final, std::size_t& used);
     Outcome decodeHighByte(std::string_view in, bool final, std::size_t& used);
     Outcome decodePaste(std::string_view in, bool final, std::size_t& used);
     void decodeControl(std::uint8_t byte);
@@ -70,7 +89,7 @@ private:
     std::deque<KeyCode> keys_;
     bool paste_ = false;
     bool pasteAfterCr_ = false;
-    bool skippingCsi_ = false;  // inside an overlong CSI: its bytes are dropped up to its end
+    Skip skip_ = Skip::None;
 };
 
 }  // namespace rootfind::platform::terminal

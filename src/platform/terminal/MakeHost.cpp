@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/terminal/LineModeHost.h"
 #include "platform/terminal/PosixTty.h"
 #include "platform/terminal/StreamHost.h"
 #include "platform/terminal/TerminalHost.h"
@@ -36,6 +37,15 @@ std::unique_ptr<Host> makeHost() {
         return std::make_unique<StreamHost>(std::move(start), STDIN_FILENO, STDOUT_FILENO);
     }
 
+    // A terminal that cannot address the cursor gets the dialogue as in batch.
+    const TerminalProfile profile = profileOf(variable, readTerminfo(variable("TERM").value_or("")));
+    if (profile.lineMode) {
+        StartState start;
+        start.environment = processEnvironment();
+        return std::make_unique<LineModeHost>(std::move(start), STDIN_FILENO, STDOUT_FILENO,
+                                              inputIsTerminal && outputIsTerminal);
+    }
+
     // The terminal that one of the standard handles is; the other handle stays as it is.
     int keyboard = STDIN_FILENO;
     int screen = STDOUT_FILENO;
@@ -48,7 +58,7 @@ std::unique_ptr<Host> makeHost() {
     }
 
     TerminalSetup setup;
-    setup.profile = profileOf(variable, readTerminfo(variable("TERM").value_or("")));
+    setup.profile = profile;
     setup.inputIsConsole = inputIsTerminal;
     setup.outputIsConsole = outputIsTerminal;
     setup.environment = processEnvironment();

@@ -4,7 +4,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/terminal/Signals.h"
 
@@ -18,9 +20,28 @@ PosixTty::~PosixTty() {
 
 bool PosixTty::getMode(termios& mode) { return ::tcgetattr(input_, &mode) == 0; }
 
+// At once, not after the output drains: the program never changes output processing, and a
+// terminal that does not read would keep a drain waiting forever.
 bool PosixTty::setMode(const termios& mode) {
-    while (::tcsetattr(input_, TCSADRAIN, &mode) != 0) {
+    while (::tcsetattr(input_, TCSANOW, &mode) != 0) {
         if (errno != EINTR) return false;
+    }
+    return true;
+}
+
+bool PosixTty::switchMode(const termios& mode, std::string& waiting) {
+    while (::tcsetattr(input_, TCSANOW, &mode) != 0) {
+        if (errno != EINTR) return false;
+    }
+    // Counted at once after the switch, so that what arrives later is not taken for it.
+    int count = 0;
+    if (::ioctl(input_, FIONREAD, &count) != 0) return true;
+    std::uint8_t buffer[4096];
+    while (count > 0) {
+        const auto n = read(std::span(buffer, std::min<std::size_t>(sizeof buffer, static_cast<std::size_t>(count))));
+        if (!n || *n == 0) break;
+        waiting.append(reinterpret_cast<const char*>(buffer), *n);
+        count -= static_cast<int>(*n);
     }
     return true;
 }
@@ -37,6 +58,9 @@ std::optional<std::size_t> PosixTty::read(std::span<std::uint8_t> buffer) {
     return std::nullopt;  // end of file on a terminal: it was closed
 }
 
+// A terminal that is slow to read, or whose description someone made non-blocking, is waited
+// for as long as it takes (EAGAIN means no room yet); only an error of the device (EIO), a
+// hang-up or a closed master is the terminal gone.
 bool PosixTty::write(std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(output_, bytes.data(), bytes.size());
@@ -45,14 +69,20 @@ bool PosixTty::write(std::string_view bytes) {
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN) {
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             pollfd p{output_, POLLOUT, 0};
-            if (::poll(&p, 1, 1000) <= 0) return false;
+            const int ready = ::poll(&p, 1, -1);
+            if (ready < 0 && errno != EINTR) return false;
+            if (ready > 0 && (p.revents & POLLOUT) == 0) return false;  // hung up or failed
             continue;
         }
         return false;
     }
     return true;
+}
+
+bool PosixTty::writeWithin(std::string_view bytes, std::chrono::milliseconds limit) {
+    return signals::writeWithin(output_, bytes, limit);
 }
 
 Tty::Wait PosixTty::wait(std::optional<std::chrono::milliseconds> timeout) {

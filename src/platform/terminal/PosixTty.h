@@ -15,8 +15,10 @@ public:
 
     bool getMode(termios& mode) override;
     bool setMode(const termios& mode) override;
+    bool switchMode(const termios& mode, std::string& waiting) override;
     std::optional<std::size_t> read(std::span<std::uint8_t> buffer) override;
     bool write(std::string_view bytes) override;
+    bool writeWithin(std::string_view bytes, std::chrono::milliseconds limit) override;
     Wait wait(std::optional<std::chrono::milliseconds> timeout) override;
     std::optional<TerminalSize> size() override;
     SignalEvents takeSignalEvents() override;

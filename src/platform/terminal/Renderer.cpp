@@ -48,13 +48,40 @@ Renderer::Renderer(RenderOptions options, TerminalSize terminal, unsigned cursor
     terminal_.columns = std::max(terminal_.columns, 1U);
     // Until the program blanks the page, the terminal is taken to show the page as it starts
     // (blank in the terminal's own colours), so that only what the program writes is drawn.
-    shadow_.assign(std::size_t{terminal_.rows} * terminal_.columns,
-                   Shown{0x20, Style{kAny, kDefault, false, false, false}, true});
-    touched_.assign(terminal_.rows, true);
+    layOutGrid(std::min(terminal_.rows, page_.rows), std::min(terminal_.columns, page_.columns),
+               Shown{0x20, Style{kAny, kDefault, false, false, false}, true});
     cursorRow_ = std::min(cursorRow, terminal_.rows - 1);
     cursorColumn_ = std::min(cursorColumn, terminal_.columns - 1);
     shownCursorRow_ = cursorRow_;
     shownCursorColumn_ = cursorColumn_;
+}
+
+// --- The cells kept --------------------------------------------------------------------------
+
+void Renderer::layOutGrid(unsigned rows, unsigned columns, Shown fill) {
+    gridRows_ = rows;
+    gridColumns_ = columns;
+    shadow_.assign(std::size_t{rows} * columns, fill);
+    touched_.assign(rows, true);
+    changed_.assign(rows, false);
+}
+
+// The grid covers the terminal's cells that show a page of this size. A page of another size
+// (a mode change) lays it out anew: the cells kept stay, new ones are unknown once the program
+// owns the terminal.
+void Renderer::fitGrid(unsigned pageRows, unsigned pageColumns) {
+    page_ = TerminalSize{std::max(pageRows, 1U), std::max(pageColumns, 1U)};
+    const unsigned rows = std::min(terminal_.rows, page_.rows);
+    const unsigned columns = std::min(terminal_.columns, page_.columns);
+    if (rows == gridRows_ && columns == gridColumns_) return;
+    const std::vector<Shown> old = std::move(shadow_);
+    const unsigned oldRows = gridRows_;
+    const unsigned oldColumns = gridColumns_;
+    Shown fresh{0x20, Style{kAny, kDefault, false, false, false}, !owned_};
+    layOutGrid(rows, columns, fresh);
+    for (unsigned r = 0; r < std::min(rows, oldRows); ++r) {
+        for (unsigned c = 0; c < std::min(columns, oldColumns); ++c) shadow(r, c) = old[r * oldColumns + c];
+    }
 }
 
 // --- What a cell looks like --------------------------------------------------------------------
@@ -115,7 +142,8 @@ void Renderer::scrolled(const Display& before, Region region, std::uint8_t lines
         // The program's first blanking of the page: the whole terminal is cleared, so that no
         // remains of earlier output stand beside or below the page.
         owned_ = true;
-        touchRows(0, terminal_.rows - 1);
+        fitGrid(before.rows, before.columns);
+        touchRows(0, gridRows_ - 1);
         if (terminal_.rows <= before.rows && terminal_.columns <= before.columns) {
             for (Shown& s : shadow_) s.known = false;  // the next update erases it all
         } else {
@@ -137,6 +165,7 @@ void Renderer::scrolled(const Display& before, Region region, std::uint8_t lines
         visibleRows_ = std::min(terminal_.rows, unsigned{before.rows});
         visibleColumns_ = std::min(terminal_.columns, unsigned{before.columns});
     }
+    fitGrid(before.rows, before.columns);
     const unsigned first = std::max<unsigned>(region.top, top_);
     const unsigned last = std::min<unsigned>(region.bottom, top_ + visibleRows_ - 1);
     if (first > last || last - first + 1 <= lines) return;  // the update redraws what shows
@@ -147,7 +176,11 @@ void Renderer::scrolled(const Display& before, Region region, std::uint8_t lines
     const Cell bottomLeft = before.at(region.bottom, 0);
     setScrollRegion(top, bottom);
     moveTo(bottom, cursorKnown_ && !pendingWrap_ && cursorRow_ == bottom ? cursorColumn_ : 0);
-    if (options_.backgroundErase) {
+    if (visibleColumns_ < terminal_.columns) {
+        // The rows scrolled in reach past the page's edge: they are erased in the terminal's
+        // own colours, which is what lies beyond the page, and the update draws the page's part.
+        setStyle(Style{kAny, kDefault, false, false, false});
+    } else if (options_.backgroundErase) {
         Style blank = styleOf(bottomLeft.attribute, true);
         blank.reverse = false;  // terminals differ on erasing in reverse video
         setStyle(blank);
@@ -157,12 +190,12 @@ void Renderer::scrolled(const Display& before, Region region, std::uint8_t lines
     touchRows(top, bottom);
     const bool clipped = region.bottom > top_ + visibleRows_ - 1;
     for (unsigned r = top; r + lines <= bottom; ++r) {
-        std::copy_n(&shadow(r + lines, 0), terminal_.columns, &shadow(r, 0));
+        std::copy_n(&shadow(r + lines, 0), gridColumns_, &shadow(r, 0));
     }
     Shown fresh = erasedCell();
     if (clipped) fresh.known = false;
     for (unsigned r = bottom + 1 - lines; r <= bottom; ++r) {
-        std::fill_n(&shadow(r, 0), terminal_.columns, fresh);
+        std::fill_n(&shadow(r, 0), gridColumns_, fresh);
     }
 }
 
@@ -193,6 +226,7 @@ void Renderer::setScrollRegion(unsigned top, unsigned bottom) {
 void Renderer::update(const Display& page) {
     visibleRows_ = std::min(terminal_.rows, unsigned{page.rows});
     visibleColumns_ = std::min(terminal_.columns, unsigned{page.columns});
+    fitGrid(page.rows, page.columns);
     followCursor(page);
     findChangedRows(page);
     eraseBelowWhereCheaper(page);
@@ -228,7 +262,7 @@ void Renderer::followCursor(const Display& page) {
 }
 
 void Renderer::findChangedRows(const Display& page) {
-    changed_.assign(terminal_.rows, false);
+    changed_.assign(gridRows_, false);
     const bool sameView = lastPage_.size() == page.cells.size() && lastTop_ == top_ && lastLeft_ == left_;
     for (unsigned row = 0; row < visibleRows_; ++row) {
         const auto first = std::size_t{top_ + row} * page.columns + left_;
@@ -275,7 +309,7 @@ void Renderer::eraseBelowWhereCheaper(const Display& page) {
     if (!canErase(erased)) return;
     if (!options_.backgroundErase) erased.style.background = kDefault;
     // One erase and a redraw over it pays only where several rows change at once.
-    if (std::count(changed_.begin(), changed_.begin() + visibleRows_, true) < 3) return;
+    if (std::count(changed_.begin(), changed_.begin() + static_cast<std::ptrdiff_t>(visibleRows_), true) < 3) return;
 
     std::vector<unsigned> keep(visibleRows_);
     std::vector<unsigned> over(visibleRows_);
@@ -304,8 +338,8 @@ void Renderer::eraseBelowWhereCheaper(const Display& page) {
     moveTo(bestRow, 0);
     setStyle(erased.style);
     out_ += "\x1b[J";
-    std::fill(changed_.begin() + bestRow, changed_.end(), true);
-    std::fill(shadow_.begin() + static_cast<std::ptrdiff_t>(std::size_t{bestRow} * terminal_.columns),
+    std::fill(changed_.begin() + static_cast<std::ptrdiff_t>(bestRow), changed_.end(), true);
+    std::fill(shadow_.begin() + static_cast<std::ptrdiff_t>(std::size_t{bestRow} * gridColumns_),
               shadow_.end(), erased);
 }
 
@@ -361,8 +395,9 @@ void Renderer::placeCursor(const Display& page) {
     shownCursorColumn_ = std::min<unsigned>(page.cursorColumn - std::min<unsigned>(page.cursorColumn, left_),
                                             visibleColumns_ - 1U);
     if (page.cursorShape.hidden()) {
-        if (cursorVisible_) out_ += "\x1b[?25l";
+        if (cursorVisible_ || !cursorVisibilityKnown_) out_ += "\x1b[?25l";
         cursorVisible_ = false;
+        cursorVisibilityKnown_ = true;
         return;
     }
     moveTo(shownCursorRow_, shownCursorColumn_);
@@ -375,8 +410,9 @@ void Renderer::placeCursor(const Display& page) {
             cursorShape_ = shape;
         }
     }
-    if (!cursorVisible_) out_ += "\x1b[?25h";
+    if (!cursorVisible_ || !cursorVisibilityKnown_) out_ += "\x1b[?25h";
     cursorVisible_ = true;
+    cursorVisibilityKnown_ = true;
 }
 
 // --- Cursor moves ------------------------------------------------------------------------------
@@ -531,8 +567,7 @@ void Renderer::resize(TerminalSize terminal) {
     visibleRows_ = visibleColumns_ = 0;
     regionSet_ = false;
     const Shown blank{0x20, Style{kAny, kDefault, false, false, false}, true};
-    shadow_.assign(std::size_t{terminal_.rows} * terminal_.columns, blank);
-    touched_.assign(terminal_.rows, true);
+    layOutGrid(std::min(terminal_.rows, page_.rows), std::min(terminal_.columns, page_.columns), blank);
     cursorKnown_ = false;
     if (owned_) {
         // Whatever the terminal made of the old contents, it is cleared and drawn anew.
@@ -547,12 +582,16 @@ void Renderer::resize(TerminalSize terminal) {
 }
 
 void Renderer::repaint() {
+    // Whatever ran meanwhile may have left any colours, margins and cursor: each is set anew.
+    out_ += "\x1b[r";
+    regionSet_ = false;
     styleKnown_ = false;
     cursorKnown_ = false;
     cursorShape_ = -1;
+    cursorVisibilityKnown_ = false;
     if (owned_) {
         for (Shown& s : shadow_) s.known = false;
-        touchRows(0, terminal_.rows - 1);
+        touchRows(0, gridRows_ - 1);
     }
 }
 
@@ -567,7 +606,7 @@ std::string Renderer::restoreSequence() const {
     if (!styleKnown_ || !(style_ == Style{})) s += "\x1b[m";
     if (regionSet_) s += "\x1b[r";
     if (cursorShape_ != 0) s += "\x1b[0 q";
-    if (!cursorVisible_) s += "\x1b[?25h";
+    if (!cursorVisible_ || !cursorVisibilityKnown_) s += "\x1b[?25h";
     s += "\x1b[";
     appendNumber(s, shownCursorRow_ + 1);
     s += ';';
@@ -582,6 +621,7 @@ void Renderer::restored() {
     regionSet_ = false;
     cursorShape_ = 0;
     cursorVisible_ = true;
+    cursorVisibilityKnown_ = true;
     cursorRow_ = shownCursorRow_;
     cursorColumn_ = shownCursorColumn_;
     cursorKnown_ = true;

@@ -11,7 +11,8 @@
 //
 // A terminal smaller than the page shows the part of it around the page's cursor (the
 // viewport follows the cursor: row by row, and half a width at a time across); a larger one
-// shows the page at its top-left.
+// shows the page at its top-left. What the renderer keeps covers only the cells it draws: the
+// part of the terminal that shows the page, whatever the terminal's size.
 
 #include <cstdint>
 #include <string>
@@ -98,10 +99,12 @@ private:
     bool canErase(const Shown& want) const;
     Shown erasedCell() const;
 
-    Shown& shadow(unsigned row, unsigned column) { return shadow_[row * terminal_.columns + column]; }
+    Shown& shadow(unsigned row, unsigned column) { return shadow_[row * gridColumns_ + column]; }
     const Shown& shadow(unsigned row, unsigned column) const {
-        return shadow_[row * terminal_.columns + column];
+        return shadow_[row * gridColumns_ + column];
     }
+    void fitGrid(unsigned pageRows, unsigned pageColumns);
+    void layOutGrid(unsigned rows, unsigned columns, Shown fill);
 
     void followCursor(const Display& page);
     void findChangedRows(const Display& page);
@@ -123,7 +126,13 @@ private:
 
     RenderOptions options_;
     TerminalSize terminal_;
+    // The terminal's cells that show the page (its top-left rows and columns), row by row:
+    // what the renderer has sent there. Cells beyond the page are never drawn, so not kept.
     std::vector<Shown> shadow_;
+    unsigned gridRows_ = 0;
+    unsigned gridColumns_ = 0;
+    TerminalSize page_{};  // the page last seen; the 80 x 25 text page until one is
+
     // Rows to look at in the next update: the page row changed since the last update, or the
     // terminal row was scrolled, erased or lost since. Every other row shows its page row.
     std::vector<bool> changed_;
@@ -148,6 +157,7 @@ private:
     unsigned regionBottom_ = 0;
     bool regionSet_ = false;
     bool cursorVisible_ = true;
+    bool cursorVisibilityKnown_ = true;
     int cursorShape_ = 0;        // DECSCUSR value; 0: the terminal's own
     unsigned shownCursorRow_ = 0;  // where the page's cursor was last placed, terminal rows
     unsigned shownCursorColumn_ = 0;

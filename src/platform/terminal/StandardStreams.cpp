@@ -4,6 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/terminal/Signals.h"
 
 namespace rootfind::platform::terminal {
 namespace {
@@ -14,6 +19,17 @@ constexpr std::size_t kOutputBlock = 4096;
 void awaitReady(int fd, short events) {
     pollfd p{fd, events, 0};
     while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
+}
+
+void tellOnStandardError(int error) {
+    const std::string message = std::string("rootfind: cannot write standard output: ") + std::strerror(error) + "\n";
+    std::string_view rest = message;
+    while (!rest.empty()) {
+        const ssize_t n = ::write(STDERR_FILENO, rest.data(), rest.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        rest.remove_prefix(static_cast<std::size_t>(n));
     }
 }
 
@@ -78,7 +94,16 @@ std::optional<DeviceFault> StandardStreams::flush() {
             awaitReady(output_, POLLOUT);
             continue;
         }
-        // A closed pipe, a full disk, no output at all: the rest is lost.
+        // The reader of a pipe has gone (where SIGPIPE was ignored when the program started, so
+        // that no signal ends it): the program ends at once and quietly, as a filter does.
+        if (n < 0 && errno == EPIPE) signals::endForClosedOutput();
+        // A full disk, a failing device, no output at all: the rest is lost. Standard output
+        // cannot carry the news, so standard error does, once.
+        if (!outFailureTold_) {
+            outFailureTold_ = true;
+            const int error = n < 0 ? errno : EIO;
+            tellOnStandardError(error);
+        }
         out_.clear();
         outFault_ = DeviceFault{DeviceError::WriteFault, false};
         return outFault_;

@@ -5,6 +5,10 @@
 // for its answer) and at the end; at the end the part of a seekable input that was read ahead
 // but not used is given back, so that whoever reads the input next starts where the program
 // stopped.
+//
+// When the reader of standard output has gone (a closed pipe), the process ends at once and
+// quietly. Any other failing write (a full disk, an I/O error) is a device fault of the write,
+// and is told on standard error as well, since standard output cannot carry it.
 
 #include <array>
 #include <cstddef>
@@ -40,6 +44,7 @@ private:
     bool inEnded_ = false;
     std::vector<std::uint8_t> out_;
     std::optional<DeviceFault> outFault_;
+    bool outFailureTold_ = false;
 };
 
 }  // namespace rootfind::platform::terminal

@@ -29,6 +29,25 @@ termios rawModeOf(termios mode) {
     return mode;
 }
 
+// Keys typed before the switch to raw mode, as the keys they were: the terminal's line
+// discipline took them under the mode as found. A carriage return became a line feed (ICRNL)
+// and a line feed a carriage return (INLCR); an end-of-file character is kept as a zero byte
+// in canonical mode. What its line editing erased is gone, as the erase key meant.
+std::string asTyped(std::string bytes, const termios& found) {
+    const bool canonical = (found.c_lflag & ICANON) != 0;
+    const cc_t endOfFile = found.c_cc[VEOF];
+    for (char& c : bytes) {
+        if (c == '\n' && (found.c_iflag & ICRNL) != 0) {
+            c = '\r';
+        } else if (c == '\r' && (found.c_iflag & INLCR) != 0) {
+            c = '\n';
+        } else if (c == '\0' && canonical && endOfFile != _POSIX_VDISABLE) {
+            c = static_cast<char>(endOfFile);
+        }
+    }
+    return bytes;
+}
+
 }  // namespace
 
 TerminalHost::TerminalHost(std::unique_ptr<Tty> tty, TerminalSetup setup)
@@ -38,14 +57,22 @@ TerminalHost::TerminalHost(std::unique_ptr<Tty> tty, TerminalSetup setup)
       decoder_(setup_.profile.keys),
       streams_(setup_.standardInput, setup_.standardOutput) {
     start_.environment = setup_.environment;
+    // Raw mode at once (a terminal that does not read what was written to it cannot hold up
+    // the start), and the keys typed before it read as typed, as the PC's keyboard buffer
+    // keeps them for the program.
     haveMode_ = tty_->getMode(found_);
+    std::string typedBefore;
     if (haveMode_) {
         raw_ = rawModeOf(found_);
         breakChecking_ = (found_.c_lflag & ISIG) != 0;
-        tty_->setMode(raw_);
+        tty_->switchMode(raw_, typedBefore);
+        typedBefore = asTyped(std::move(typedBefore), found_);
     }
     start_.breakChecking = breakChecking_;
     if (setup_.handleSignals) signals::install();
+    // From here on an ending signal puts the mode back; the modes follow once they are on.
+    if (setup_.handleSignals && haveMode_) signals::setRestore(tty_->descriptor(), found_, raw_, {}, {}, {});
+    decoder_.feed(std::span(reinterpret_cast<const std::uint8_t*>(typedBefore.data()), typedBefore.size()));
     askStartQuestions();
     if (setup_.handleSignals) {
         gActive = this;
@@ -108,19 +135,30 @@ void TerminalHost::askStartQuestions() {
         modesOn_ += "\x1b[>4;1m";
         modesOff_ += "\x1b[>4m";
     }
+    // The kitty flags are a stack: pushed once for each pop, never again on their own.
+    modesAgain_ = a.kittyFlags ? std::string("\x1b[?2004h") : modesOn_;
+    updateRestoreRecord();
     send(modesOn_);
     decoder_.feed(std::span(reinterpret_cast<const std::uint8_t*>(typed.data()), typed.size()));
+    lastInput_ = std::chrono::steady_clock::now();
 }
 
+// The last page and the restore go out within a bounded time, whether or not the terminal
+// reads. Signals wait meanwhile, so that the terminal is given back once; one that came takes
+// its action once the handlers are gone.
 void TerminalHost::finish() {
     if (finished_) return;
     finished_ = true;
     if (gActive == this) gActive = nullptr;
     if (framePending_) renderer_.update(frame_);
-    (void)tty_->write(renderer_.takeOutput() + modesOff_ + renderer_.restoreSequence());
-    renderer_.restored();
-    if (haveMode_) tty_->setMode(found_);
-    if (setup_.handleSignals) signals::uninstall();
+    {
+        const signals::Hold hold;
+        (void)tty_->writeWithin(renderer_.takeOutput() + modesOff_ + renderer_.restoreSequence(),
+                                signals::kRestoreLimit);
+        renderer_.restored();
+        if (haveMode_) tty_->setMode(found_);
+        if (setup_.handleSignals) signals::uninstall();
+    }
     streams_.finish();
 }
 
@@ -144,8 +182,10 @@ void TerminalHost::flush() {
     // pipe sees the prompt the user answers.
     (void)streams_.flush();
     if (framePending_) renderer_.update(frame_);
-    send(renderer_.takeOutput());
+    const std::string bytes = renderer_.takeOutput();
+    // The record first: a signal while the bytes go out undoes what they set.
     updateRestoreRecord();
+    send(bytes);
 }
 
 void TerminalHost::send(const std::string& bytes) {
@@ -154,8 +194,8 @@ void TerminalHost::send(const std::string& bytes) {
 
 void TerminalHost::updateRestoreRecord() {
     if (!setup_.handleSignals || !haveMode_ || finished_) return;
-    signals::setRestore(tty_->descriptor(), found_, raw_, modesOff_ + renderer_.restoreSequence(),
-                        modesOn_);
+    signals::setRestore(tty_->descriptor(), found_, inFoundMode_ ? found_ : raw_,
+                        modesOff_ + renderer_.restoreSequence(), modesOn_, modesAgain_);
 }
 
 // --- Keys ----------------------------------------------------------------------------------
@@ -167,8 +207,31 @@ void TerminalHost::readAvailable() {
         if (!n) terminalGone();
         if (*n == 0) return;
         decoder_.feed(std::span(buffer.data(), *n));
+        lastInput_ = std::chrono::steady_clock::now();
         if (*n < buffer.size()) return;
     }
+}
+
+// The decoder's timer: the escape wait while something is unfinished, the longer paste wait
+// inside a paste. It counts from the last read that found bytes, and runs out only when a
+// later look finds none: bytes that waited unread while the program was busy never make a
+// pause.
+std::optional<std::chrono::milliseconds> TerminalHost::keyTimer() const {
+    if (decoder_.inPaste()) return setup_.pasteWait;
+    if (decoder_.holding()) return setup_.escapeWait;
+    return std::nullopt;
+}
+
+std::optional<std::chrono::milliseconds> TerminalHost::keyTimerLeft() const {
+    const auto wait = keyTimer();
+    if (!wait) return std::nullopt;
+    const auto idle = std::chrono::steady_clock::now() - lastInput_;
+    if (idle >= *wait) return std::chrono::milliseconds(0);
+    return std::chrono::ceil<std::chrono::milliseconds>(*wait - idle);
+}
+
+void TerminalHost::expireIfIdle() {
+    if (const auto left = keyTimerLeft(); left && left->count() == 0) decoder_.expire();
 }
 
 void TerminalHost::await(std::optional<std::chrono::milliseconds> timeout) {
@@ -195,6 +258,7 @@ void TerminalHost::handleSignals() {
 
 bool TerminalHost::keyWaiting() {
     readAvailable();
+    expireIfIdle();
     handleSignals();
     return breaks_ > 0 || decoder_.hasKey();
 }
@@ -207,7 +271,7 @@ KeyCode TerminalHost::readKey() {
             return KeyCode{0, 0};  // Ctrl-Break
         }
         if (const auto key = decoder_.nextKey()) return *key;
-        await(decoder_.holding() ? std::optional(setup_.escapeWait) : std::nullopt);
+        await(keyTimerLeft());
     }
 }
 
@@ -231,6 +295,8 @@ std::optional<DeviceFault> TerminalHost::writeStandardOutput(std::span<const std
 void TerminalHost::setBreakChecking(bool on) {
     breakChecking_ = on;
     if (haveMode_) tty_->setMode(on ? found_ : raw_);
+    inFoundMode_ = on;
+    updateRestoreRecord();
 }
 
 void TerminalHost::pause(std::chrono::milliseconds duration) {
@@ -254,8 +320,11 @@ void TerminalHost::pause(std::chrono::milliseconds duration) {
 void TerminalHost::terminalGone() {
     finished_ = true;
     if (gActive == this) gActive = nullptr;
-    if (haveMode_) tty_->setMode(found_);
-    if (setup_.handleSignals) signals::uninstall();
+    {
+        const signals::Hold hold;
+        if (haveMode_) tty_->setMode(found_);
+        if (setup_.handleSignals) signals::uninstall();
+    }
     streams_.finish();
     if (setup_.onTerminalGone) setup_.onTerminalGone();
     ::signal(SIGHUP, SIG_DFL);

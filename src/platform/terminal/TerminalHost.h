@@ -40,6 +40,7 @@ struct TerminalSetup {
     std::vector<std::string> environment;
     std::chrono::milliseconds answerWait{250};  // for a terminal that answers nothing at all
     std::chrono::milliseconds escapeWait{30};   // a lone ESC is the Esc key after this
+    std::chrono::milliseconds pasteWait{200};   // a paste without its end marker ends after this
     bool handleSignals = true;
     // Called when the terminal is gone, after it is put back as far as that still works; the
     // process then ends as on a hang-up unless this throws.
@@ -76,6 +77,9 @@ private:
     void send(const std::string& bytes);
     void readAvailable();
     void await(std::optional<std::chrono::milliseconds> timeout);
+    std::optional<std::chrono::milliseconds> keyTimer() const;
+    std::optional<std::chrono::milliseconds> keyTimerLeft() const;
+    void expireIfIdle();
     void handleSignals();
     void updateRestoreRecord();
     [[noreturn]] void terminalGone();
@@ -87,11 +91,14 @@ private:
     termios raw_{};
     bool haveMode_ = false;
     bool breakChecking_ = false;
+    bool inFoundMode_ = false;  // the mode as found set again (break checking on); raw otherwise
     std::string modesOn_;
     std::string modesOff_;
+    std::string modesAgain_;  // what a continue without a stop before it sets again
 
     Renderer renderer_;
     KeyDecoder decoder_;
+    std::chrono::steady_clock::time_point lastInput_{};  // when the last byte came
     StandardStreams streams_;
     Display frame_;
     bool framePending_ = false;

@@ -47,6 +47,7 @@ Terminfo readTerminfo(const std::string& term) {
     info.colours = tigetnum(const_cast<char*>("colors"));
     info.backspace = stringCapability("kbs");
     info.cursorShapes = stringCapability("Ss").has_value();
+    info.cursorAddressing = stringCapability("cup").has_value();
     del_curterm(cur_term);
     return info;
 }
@@ -88,6 +89,9 @@ TerminalProfile profileOf(const std::function<std::optional<std::string>(const c
     }
     p.modifyOtherKeys = startsWith(term, "xterm");
     p.extendedQuestions = !linuxConsole;
+    // A terminal whose entry says it cannot move the cursor. A name that terminfo does not
+    // know keeps the common ANSI set; only dumb is known without an entry.
+    p.lineMode = terminfo.found ? !terminfo.cursorAddressing : term == "dumb";
     return p;
 }
 

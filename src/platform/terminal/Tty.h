@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/terminal/Renderer.h"
@@ -31,10 +32,23 @@ public:
     virtual bool getMode(termios& mode) = 0;
     // Applied once pending output has been sent.
     virtual bool setMode(const termios& mode) = 0;
+    // Applied at once, pending output or not. The input that was waiting at the switch, as the
+    // mode before left it (its line discipline has already translated and edited it), is
+    // appended to waiting.
+    virtual bool switchMode(const termios& mode, std::string& waiting) {
+        static_cast<void>(waiting);
+        return setMode(mode);
+    }
     // The bytes waiting now; never blocks. 0: none; nullopt: the terminal is gone.
     virtual std::optional<std::size_t> read(std::span<std::uint8_t> buffer) = 0;
-    // All of bytes; false when the terminal is gone.
+    // All of bytes, however long the terminal takes to read them; false when it is gone.
     virtual bool write(std::string_view bytes) = 0;
+    // All of bytes, or what the terminal takes within limit: for the last bytes of a run, which
+    // must not wait for a terminal that does not read. false when not all went out.
+    virtual bool writeWithin(std::string_view bytes, std::chrono::milliseconds limit) {
+        static_cast<void>(limit);
+        return write(bytes);
+    }
     // Until input waits, a signal handler ran, or the timeout (none: no limit) passed.
     virtual Wait wait(std::optional<std::chrono::milliseconds> timeout) = 0;
     virtual std::optional<TerminalSize> size() = 0;

@@ -8,16 +8,13 @@
 
 #include "arith/Extended.h"
 #include "arith/Flags.h"
+#include "arith/Int128.h"
 #include "arith/soft/Context.h"
-
-#if !defined(__SIZEOF_INT128__)
-#error "the software arithmetic needs a compiler with a 128-bit integer type"
-#endif
 
 namespace rootfind::arith::soft::detail {
 
-__extension__ using Uint128 = unsigned __int128;
-__extension__ using Int128 = __int128;
+using arith::Int128;
+using arith::Uint128;
 
 constexpr int countLeadingZeros(Uint128 value) {
     const auto top = static_cast<std::uint64_t>(value >> 64);

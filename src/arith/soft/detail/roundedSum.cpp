@@ -11,8 +11,8 @@ namespace {
 [[gnu::always_inline]] inline Extended addSignificands(Context& context, Unpacked l, Unpacked r, Precision precision) {
     // Larger magnitude first, chosen with masks rather than branches: the order and the signs
     // are as good as random, and a compiler turns plain selects back into jumps.
-    const Uint128 keyLeft = join(static_cast<std::uint64_t>(l.exponent) + 64, l.significand);
-    const Uint128 keyRight = join(static_cast<std::uint64_t>(r.exponent) + 64, r.significand);
+    const Uint128 keyLeft = join(static_cast<std::uint64_t>(std::int64_t{l.exponent} + 64), l.significand);
+    const Uint128 keyRight = join(static_cast<std::uint64_t>(std::int64_t{r.exponent} + 64), r.significand);
     const std::uint64_t leftMask = 0 - static_cast<std::uint64_t>(keyLeft >= keyRight);
     const auto select = [leftMask](std::uint64_t ifLeft, std::uint64_t ifRight) {
         return (ifLeft & leftMask) | (ifRight & ~leftMask);

@@ -1,16 +1,17 @@
-#include "input/LineEntry.h"
+#include "input/LineReader.h"
 
 #include <optional>
 
-#include "lifetime/DeviceErrors.h"
+#include "errors/DeviceErrors.h"
 #include "lifetime/Termination.h"
+#include "screen/ControlCodes.h"
 
 namespace rootfind::input {
 
 namespace {
 
-constexpr std::uint8_t kEntryPrefix = 0xFF;  // line-entry output: the next code is an action
-constexpr std::uint8_t kCursorLeft = 29;
+using screen::kCursorLeft;
+using screen::kEntryPrefix;
 
 // Shows the LineBuffer from the cell where the entry began, through putChar in line-entry
 // output, so that it wraps and scrolls like any text.
@@ -131,6 +132,9 @@ public:
         raiseError(error::kInputPastEndOfFile);
     }
 
+    // Characters typed into the line, stored or still gathered.
+    bool hasText() const { return state_.line.lineLength > 0 || !state_.typeAhead.empty(); }
+
     void end() { output_.end(); }
 
 private:
@@ -172,7 +176,7 @@ private:
 
 }  // namespace
 
-void beep(platform::Pc& pc) { pc.directConsoleOutput(0x07); }
+void beep(platform::Pc& pc) { pc.directConsoleOutput(screen::kBell); }
 
 LineBuffer LineReader::readLine() {
     const bool fromInput = rt_.errors.inputRedirected;
@@ -186,8 +190,16 @@ LineBuffer LineReader::readLine() {
         KeyEvent event;
         if (fromInput) {
             const std::optional<std::uint8_t> byte = readInputByte();
-            if (!byte) entry.inputEnded();
-            event = translateInputByte(*byte);
+            if (byte) {
+                event = translateInputByte(*byte);
+            } else if (entry.hasText()) {
+                // Host adaptation: the last line of a text here may lack its line end; what
+                // it holds is still a line. Only an input that ends with nothing typed is
+                // past its end.
+                event = KeyEvent{KeyKind::Edit, 0x0D};
+            } else {
+                entry.inputEnded();
+            }
         } else {
             event = entry.awaitKey();
         }
@@ -205,7 +217,7 @@ LineBuffer LineReader::readLine() {
 // which does nothing.
 std::optional<std::uint8_t> LineReader::readInputByte() {
     const platform::ReadResult read = rt_.pc.readStandardInput();
-    if (read.status == platform::ReadResult::Status::Fault) raiseError(lifetime::deviceErrorCode(read.fault));
+    if (read.status == platform::ReadResult::Status::Fault) raiseError(error::deviceErrorCode(read.fault));
     if (read.status == platform::ReadResult::Status::End) return std::nullopt;
     std::uint8_t byte = read.byte;
     if (byte == '\n' && !afterCarriageReturn_) byte = '\r';

@@ -3,13 +3,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <tuple>
 #include <string>
 #include <vector>
 
-#include "input/LineEntry.h"
+#include "input/LineReader.h"
 #include "InputFixture.h"
 #include "LineText.h"
+#include "../common/Errors.h"
 
 namespace rootfind::input {
 namespace {
@@ -19,14 +22,14 @@ using namespace testing;  // the key constants, textOf
 
 std::string blanks(std::size_t n) { return std::string(n, ' '); }
 
-struct LineEntryTest : ::testing::Test {
+struct LineReaderTest : ::testing::Test {
     InputFixture f;
     LineReader reader{f.rt};
 
     LineBuffer read() { return reader.readLine(); }
 };
 
-TEST_F(LineEntryTest, KeysAndWhatTheLineAndTheRowShow) {
+TEST_F(LineReaderTest, KeysAndWhatTheLineAndTheRowShow) {
     struct Case {
         const char* context;
         std::function<void(platform::HeadlessHost&)> type;
@@ -65,7 +68,7 @@ TEST_F(LineEntryTest, KeysAndWhatTheLineAndTheRowShow) {
     }
 }
 
-TEST_F(LineEntryTest, FullLineRefusesTheNextCharacterWithOneBeepAndBackspaceStillWorks) {
+TEST_F(LineReaderTest, FullLineRefusesTheNextCharacterWithOneBeepAndBackspaceStillWorks) {
     f.at(1, 1);
     f.host.typeText(std::string(255, 'x'));
     f.host.typingPause();
@@ -78,7 +81,7 @@ TEST_F(LineEntryTest, FullLineRefusesTheNextCharacterWithOneBeepAndBackspaceStil
     EXPECT_EQ(f.rowText(4), std::string(14, 'x') + blanks(66));
 }
 
-TEST_F(LineEntryTest, ABurstThatDoesNotFitIsRefusedWhole) {
+TEST_F(LineReaderTest, ABurstThatDoesNotFitIsRefusedWhole) {
     f.at(1, 1);
     f.host.typeText(std::string(250, 'x'));
     f.host.typingPause();
@@ -91,7 +94,7 @@ TEST_F(LineEntryTest, ABurstThatDoesNotFitIsRefusedWhole) {
 
 // Characters that arrive together are inserted 16 at a time, one redraw each, writing little
 // more than the cells they fill.
-TEST_F(LineEntryTest, TypingAheadA255CharacterLineCostsSixteenGroups) {
+TEST_F(LineReaderTest, TypingAheadA255CharacterLineCostsSixteenGroups) {
     f.at(3, 1);
     std::string burst;
     for (int i = 0; i < 255; ++i) burst.push_back(static_cast<char>('a' + i % 26));
@@ -106,7 +109,7 @@ TEST_F(LineEntryTest, TypingAheadA255CharacterLineCostsSixteenGroups) {
     EXPECT_EQ(f.rowTrimmed(6), burst.substr(240));
 }
 
-TEST_F(LineEntryTest, APromptEndingInColumn80StartsTheTextOnTheNextRow) {
+TEST_F(LineReaderTest, APromptEndingInColumn80StartsTheTextOnTheNextRow) {
     f.at(5, 81);
     f.host.typeText("7");
     f.host.typeKey(kEnter);
@@ -115,7 +118,7 @@ TEST_F(LineEntryTest, APromptEndingInColumn80StartsTheTextOnTheNextRow) {
     EXPECT_EQ(f.cursor(), std::make_pair(6U, 2U));
 }
 
-TEST_F(LineEntryTest, FillingColumn80OfRow24ScrollsAtOnce) {
+TEST_F(LineReaderTest, FillingColumn80OfRow24ScrollsAtOnce) {
     f.at(24, 75);
     f.host.typeText("abcdef");
     f.host.typeKey(kEnter);
@@ -125,7 +128,7 @@ TEST_F(LineEntryTest, FillingColumn80OfRow24ScrollsAtOnce) {
     EXPECT_EQ(f.cursor(), std::make_pair(24U, 1U));
 }
 
-TEST_F(LineEntryTest, AnEntryBegunOnRow25ContinuesOnRow24AndStepsBackToRow23) {
+TEST_F(LineReaderTest, AnEntryBegunOnRow25ContinuesOnRow24AndStepsBackToRow23) {
     f.at(25, 75);
     f.host.typeText("abcdef");
     f.host.typingPause();
@@ -137,7 +140,7 @@ TEST_F(LineEntryTest, AnEntryBegunOnRow25ContinuesOnRow24AndStepsBackToRow23) {
     EXPECT_EQ(f.cursor(), std::make_pair(23U, 80U));
 }
 
-TEST_F(LineEntryTest, EnterInsideAWrappedTextLeavesTheOutputAtTheCaret) {
+TEST_F(LineReaderTest, EnterInsideAWrappedTextLeavesTheOutputAtTheCaret) {
     f.at(1, 1);
     f.host.typeText(std::string(100, 'q'));
     f.host.typingPause();
@@ -156,7 +159,7 @@ std::string alphabet(std::size_t n) {
     return text;
 }
 
-TEST_F(LineEntryTest, DeletingAndInsertingAcrossAWrapRedrawTheTail) {
+TEST_F(LineReaderTest, DeletingAndInsertingAcrossAWrapRedrawTheTail) {
     const std::string text = alphabet(100);
     f.at(1, 1);
     f.host.typeText(text);
@@ -167,7 +170,7 @@ TEST_F(LineEntryTest, DeletingAndInsertingAcrossAWrapRedrawTheTail) {
     EXPECT_EQ(f.rowTrimmed(2), text.substr(79));
 }
 
-TEST_F(LineEntryTest, EscBlanksEveryCellOfAWrappedText) {
+TEST_F(LineReaderTest, EscBlanksEveryCellOfAWrappedText) {
     f.at(1, 41);
     f.host.typeText(alphabet(100));
     f.host.typingPause();
@@ -179,7 +182,7 @@ TEST_F(LineEntryTest, EscBlanksEveryCellOfAWrappedText) {
     EXPECT_EQ(f.rowTrimmed(2), "");
 }
 
-TEST_F(LineEntryTest, CtrlTSwitchesTheKeyLineAndItStaysSwitched) {
+TEST_F(LineReaderTest, CtrlTSwitchesTheKeyLineAndItStaysSwitched) {
     f.host.typeKeys({kCtrlT, kEnter});
     read();
     EXPECT_TRUE(f.rt.console.keyLineShown());
@@ -188,7 +191,7 @@ TEST_F(LineEntryTest, CtrlTSwitchesTheKeyLineAndItStaysSwitched) {
     EXPECT_FALSE(f.rt.console.keyLineShown());
 }
 
-TEST_F(LineEntryTest, CtrlCAndCtrlBreakStopTheProgram) {
+TEST_F(LineReaderTest, CtrlCAndCtrlBreakStopTheProgram) {
     for (platform::KeyCode key : {kCtrlC, kCtrlBreak}) {
         InputFixture fx;
         LineReader lr(fx.rt);
@@ -217,7 +220,7 @@ public:
     std::vector<platform::CursorShape> shapes;
 };
 
-TEST(LineEntryCursor, OverwriteAndInsertShapesWhileWaiting) {
+TEST(LineReaderCursor, OverwriteAndInsertShapesWhileWaiting) {
     ShapeRecordingHost host;
     platform::Pc pc(host);
     host.pc = &pc;
@@ -236,7 +239,7 @@ TEST(LineEntryCursor, OverwriteAndInsertShapesWhileWaiting) {
 
 // --- Redirected standard input and output ----------------------------------------------
 
-TEST_F(LineEntryTest, RedirectedInputLinesEndWithCrLfOrAHostLineFeed) {
+TEST_F(LineReaderTest, RedirectedInputLinesEndWithCrLfOrAHostLineFeed) {
     f.redirect(true, false);
     f.host.feedStandardInput("12\r\n-3\n\nx\r\r\n");
     std::vector<std::string> lines;
@@ -245,29 +248,130 @@ TEST_F(LineEntryTest, RedirectedInputLinesEndWithCrLfOrAHostLineFeed) {
     EXPECT_EQ(f.host.inputLeft(), 1U);
 }
 
-TEST_F(LineEntryTest, RedirectedInputStoresZeroAsFEhAndDropsFEh) {
+TEST_F(LineReaderTest, RedirectedInputStoresZeroAsFEhAndDropsFEh) {
     f.redirect(true, false);
     f.host.feedStandardInput(std::string("a\0b\xfe" "c\r", 6));
     EXPECT_EQ(textOf(read()), "a\xfe" "bc");
     EXPECT_EQ(f.host.bells(), 1);
 }
 
-TEST_F(LineEntryTest, TheEndOfRedirectedInputRaisesError62WithTheCaretAtTheEnd) {
+// A read of redirected input that fails abandons the line with the run-time error its fault
+// stands for, and leaves line-entry output.
+TEST_F(LineReaderTest, AFailedReadOfRedirectedInputRaisesTheErrorOfItsFault) {
+    using platform::DeviceError;
+    struct Case {
+        DeviceError fault;
+        bool onDisk;
+        std::uint16_t code;
+    };
+    const Case cases[] = {
+        {DeviceError::WriteProtected, true, error::kPermissionDenied},
+        {DeviceError::SharingViolation, true, error::kPermissionDenied},
+        {DeviceError::LockViolation, false, error::kPermissionDenied},
+        {DeviceError::UnknownUnit, false, error::kDeviceUnavailable},
+        {DeviceError::DriveNotReady, true, error::kDiskNotReady},
+        {DeviceError::DriveNotReady, false, error::kDeviceTimeout},
+        {DeviceError::UnknownMedia, true, error::kDiskMediaError},
+        {DeviceError::UnknownMedia, false, error::kDeviceIoError},
+        {DeviceError::OutOfPaper, false, error::kOutOfPaper},
+        {DeviceError::WriteFault, false, error::kDeviceFault},
+        {DeviceError::ReadFault, true, error::kDeviceIoError},
+        {DeviceError::GeneralFailure, false, error::kDeviceIoError},
+    };
+    for (const Case& c : cases) {
+        InputFixture fixture;
+        LineReader lineReader{fixture.rt};
+        fixture.redirect(true, false);
+        fixture.at(2, 1);
+        fixture.host.feedStandardInput("7\r");
+        EXPECT_EQ(textOf(lineReader.readLine()), "7");  // the first line reads normally
+        fixture.host.feedStandardInput("12");
+        fixture.host.failNextRead({c.fault, c.onDisk});
+        EXPECT_EQ(test::errorOf([&] { lineReader.readLine(); }), c.code)
+            << "fault " << static_cast<int>(c.fault) << (c.onDisk ? " on disk" : "");
+        EXPECT_FALSE(fixture.rt.console.lineEntryMode());
+        EXPECT_EQ(fixture.host.inputLeft(), 2U) << "the failed read took no byte";
+    }
+}
+
+// The lines an input gives, until its end raises error 62 at a read with nothing typed.
+std::vector<std::string> linesUntilTheEnd(LineReader& reader) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 10; ++i) {
+        try {
+            lines.push_back(textOf(reader.readLine()));
+        } catch (const RunError& e) {
+            EXPECT_EQ(e.code, error::kInputPastEndOfFile);
+            return lines;
+        }
+    }
+    ADD_FAILURE() << "the end of the input raised no error";
+    return lines;
+}
+
+TEST_F(LineReaderTest, ALastLineWithoutItsLineEndIsALineAndOnlyNothingTypedIsPastTheEnd) {
+    struct Case {
+        std::string input;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"1\n-3\n2\nn", {"1", "-3", "2", "n"}},
+        {"n", {"n"}},
+        {"abc\x1d\x1d", {"abc"}},         // the caret moved left: the whole line still
+        {"\t", {"        "}},             // tab blanks are characters
+        {"12\x08", {"1"}},                // edited to the end
+        {"1\r\n", {"1"}},                 // the line feed of a CR LF is no line
+        {"1\n", {"1"}},
+        {"1\r", {"1"}},
+        {"", {}},
+        {"1\nab\x15", {"1"}},             // typed and erased: nothing is left
+        {"1\n\xfe", {"1"}},               // beeps and is dropped
+        {"1\n\n", {"1", ""}},            // an empty line with its line end is a line
+    };
+    for (const Case& c : cases) {
+        InputFixture g;
+        LineReader r{g.rt};
+        g.redirect(true, false);
+        g.host.feedStandardInput(c.input);
+        EXPECT_EQ(linesUntilTheEnd(r), c.lines) << ::testing::PrintToString(c.input);
+        EXPECT_FALSE(g.rt.console.lineEntryMode());
+    }
+}
+
+// The missing line end acts as the line end would have: the same screen, the same cursor.
+TEST(LineReaderEnd, ALastLineWithoutItsLineEndEndsAsItsLineEndWould) {
+    const auto entered = [](const std::string& input) {
+        InputFixture g;
+        LineReader r{g.rt};
+        g.redirect(true, false);
+        g.at(2, 1);
+        g.host.feedStandardInput(input);
+        const std::string line = textOf(r.readLine());
+        return std::make_tuple(line, g.rowTrimmed(2), g.cursor());
+    };
+    for (const std::string input : {"abc\x1d\x1d", "abc", "\x01x\x1d"}) {
+        const auto withoutEnd = entered(input);
+        EXPECT_EQ(withoutEnd, entered(input + "\r")) << ::testing::PrintToString(input);
+        EXPECT_EQ(std::get<1>(withoutEnd).size(), input.size() - static_cast<std::size_t>(std::count(input.begin(), input.end(), '\x1d')));
+    }
+}
+
+TEST_F(LineReaderTest, TheEndOfRedirectedInputWithNothingTypedRaisesError62WithTheCaretAtTheEnd) {
     f.redirect(true, false);
     f.at(2, 1);
-    f.host.feedStandardInput("abc\x1d\x1d");  // two Ctrl-] move the caret left
+    f.host.feedStandardInput("ab\x15");  // typed, then erased with Ctrl-U
     try {
         read();
         FAIL() << "no error";
     } catch (const RunError& e) {
         EXPECT_EQ(e.code, error::kInputPastEndOfFile);
     }
-    EXPECT_EQ(f.rowTrimmed(2), "abc");
-    EXPECT_EQ(f.cursor(), std::make_pair(2U, 4U));
+    EXPECT_EQ(f.rowTrimmed(2), "");
+    EXPECT_EQ(f.cursor(), std::make_pair(2U, 1U));
     EXPECT_FALSE(f.rt.console.lineEntryMode());
 }
 
-TEST_F(LineEntryTest, OutputRedirectedEchoesOnTheScreenAndWritesTheLineAtEnter) {
+TEST_F(LineReaderTest, OutputRedirectedEchoesOnTheScreenAndWritesTheLineAtEnter) {
     f.redirect(false, true);
     f.at(3, 1);
     f.host.typeText("4.5");
@@ -277,7 +381,7 @@ TEST_F(LineEntryTest, OutputRedirectedEchoesOnTheScreenAndWritesTheLineAtEnter) 
     EXPECT_EQ(f.host.standardOutputText(), "4.5");
 }
 
-TEST_F(LineEntryTest, BothRedirectedShowNothingWhileEditing) {
+TEST_F(LineReaderTest, BothRedirectedShowNothingWhileEditing) {
     f.redirect(true, true);
     f.at(3, 1);
     f.host.feedStandardInput("4.5\r\n");

@@ -42,7 +42,12 @@ inline constexpr std::uint16_t kInitializationError = 0x9801;
 inline constexpr std::uint16_t kStartUpOutOfMemory = 0x9802;
 inline constexpr std::uint16_t kStackOverflowFault = 0x9A00;   // R6000
 inline constexpr std::uint16_t kFloatingPointNotLoaded = 0x9A02;  // R6002
-inline constexpr std::uint16_t kIntegerDivideFault = 0x9A03;   // R6003
+
+// The classes of the codes, by their range: from 9400h a fatal fault's report names the module
+// without " in "; from 9800h (start-up errors) it names no place at all, and the shutdown
+// neither asks for a key nor puts the screen and break checking back.
+constexpr bool isStartUpError(std::uint16_t code) { return code >= 0x9800; }
+constexpr bool reportSaysIn(std::uint16_t code) { return code < 0x9400; }
 }  // namespace error
 
 }  // namespace rootfind

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "lifetime/RunError.h"
+#include "errors/RunError.h"
 #include "platform/Types.h"
 
-namespace rootfind::lifetime {
+namespace rootfind::error {
 
 constexpr std::uint16_t deviceErrorCode(platform::DeviceFault fault) {
     using platform::DeviceError;
@@ -15,20 +15,20 @@ constexpr std::uint16_t deviceErrorCode(platform::DeviceFault fault) {
         case DeviceError::WriteProtected:
         case DeviceError::SharingViolation:
         case DeviceError::LockViolation:
-            return error::kPermissionDenied;
+            return kPermissionDenied;
         case DeviceError::UnknownUnit:
-            return error::kDeviceUnavailable;
+            return kDeviceUnavailable;
         case DeviceError::DriveNotReady:
-            return fault.onDisk ? error::kDiskNotReady : error::kDeviceTimeout;
+            return fault.onDisk ? kDiskNotReady : kDeviceTimeout;
         case DeviceError::UnknownMedia:
-            return fault.onDisk ? error::kDiskMediaError : error::kDeviceIoError;
+            return fault.onDisk ? kDiskMediaError : kDeviceIoError;
         case DeviceError::OutOfPaper:
-            return error::kOutOfPaper;
+            return kOutOfPaper;
         case DeviceError::WriteFault:
-            return error::kDeviceFault;
+            return kDeviceFault;
         default:
-            return error::kDeviceIoError;
+            return kDeviceIoError;
     }
 }
 
-}  // namespace rootfind::lifetime
+}  // namespace rootfind::error

@@ -26,8 +26,9 @@ public:
 
     // Lets the user type and edit one line at the cursor and returns it when Enter is pressed,
     // with the output position where the cursor stood then. Does not return after Ctrl-C or
-    // Ctrl-Break (breakProgram) or when redirected standard input ends before Enter (raises
-    // error 62 "Input past end of file"); a device error on standard input raises its error.
+    // Ctrl-Break (breakProgram) or when redirected standard input ends with nothing typed
+    // into the line (raises error 62 "Input past end of file"); a last line without its line
+    // end is returned as a line. A device error on standard input raises its error.
     LineBuffer readLine();
 
     EntryCounters lastEntry() const {

@@ -1,0 +1,46 @@
+#include "platform/terminal/LineModeHost.h"
+
+#include <utility>
+
+namespace rootfind::platform::terminal {
+
+LineModeHost::LineModeHost(StartState start, int input, int output, bool typedLinesShown)
+    : StreamHost(std::move(start), input, output), typedLinesShown_(typedLinesShown) {}
+
+// The line ends are the line reader's: a carriage return, or a line feed that does not follow
+// one.
+ReadResult LineModeHost::readStandardInput() {
+    const ReadResult read = StreamHost::readStandardInput();
+    if (!typedLinesShown_) return read;
+    copy_ = Copy::None;  // the program reads on: it copied nothing of the last line
+    if (read.status == ReadResult::Status::Byte) {
+        const bool lineEnd = read.byte == '\r' || (read.byte == '\n' && !afterCarriageReturn_);
+        afterCarriageReturn_ = read.byte == '\r';
+        if (lineEnd) {
+            copy_ = Copy::TextAndLineEnd;
+            lineStarted_ = false;
+        } else if (read.byte != '\n') {
+            lineStarted_ = true;
+        }
+    } else if (read.status == ReadResult::Status::End && lineStarted_) {
+        copy_ = Copy::TextOnly;
+        lineStarted_ = false;
+    }
+    return read;
+}
+
+std::optional<DeviceFault> LineModeHost::writeStandardOutput(std::span<const std::uint8_t> bytes) {
+    std::size_t dropped = 0;
+    while (copy_ != Copy::None && dropped < bytes.size()) {
+        const std::uint8_t b = bytes[dropped];
+        if (copy_ == Copy::TextOnly && (b == '\r' || b == '\n')) {
+            copy_ = Copy::None;  // the line end the terminal did not show
+            break;
+        }
+        ++dropped;
+        if (b == '\n') copy_ = Copy::None;
+    }
+    return StreamHost::writeStandardOutput(bytes.subspan(dropped));
+}
+
+}  // namespace rootfind::platform::terminal

@@ -1,0 +1,36 @@
+#pragma once
+// LineModeHost: the host on a terminal that cannot address the cursor (TERM=dumb, an editor's
+// shell buffer). The program runs there as in batch: its texts written to standard output,
+// the lines read from standard input with the terminal's own line editing, no page shown and
+// no keyboard of its own.
+//
+// A line typed at that terminal is on it already (the terminal's echo, or the editor's buffer
+// that sent it), so the program's copy of the line is not written again: what the program
+// writes after a line end, up to and including its own line end, is dropped. A last line that
+// the terminal gave without a line end (Ctrl-D after the text) keeps the program's line end.
+
+#include <cstdint>
+
+#include "platform/terminal/StreamHost.h"
+
+namespace rootfind::platform::terminal {
+
+class LineModeHost : public StreamHost {
+public:
+    // typedLinesShown: standard input and output are the terminal, which shows what is typed.
+    LineModeHost(StartState start, int input, int output, bool typedLinesShown);
+
+    ReadResult readStandardInput() override;
+    std::optional<DeviceFault> writeStandardOutput(std::span<const std::uint8_t> bytes) override;
+
+private:
+    // What of the program's copy of the line just read is still to be dropped.
+    enum class Copy : std::uint8_t { None, TextAndLineEnd, TextOnly };
+
+    bool typedLinesShown_;
+    Copy copy_ = Copy::None;
+    bool lineStarted_ = false;          // bytes of a line read since the last line end
+    bool afterCarriageReturn_ = false;  // a line feed after it belongs to a CR LF line end
+};
+
+}  // namespace rootfind::platform::terminal

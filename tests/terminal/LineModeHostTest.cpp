@@ -1,0 +1,95 @@
+// The line-mode host of a terminal that cannot address the cursor: the program's copy of a
+// line the terminal already shows is not written again, and nothing else is held back.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/terminal/LineModeHost.h"
+
+namespace rootfind::platform::terminal {
+namespace {
+
+// One step of a program at the host: a line read (up to a line end as the line reader takes
+// it, or the end of the input), or bytes written.
+struct Step {
+    bool read;
+    std::string bytes;  // to write
+};
+Step readLine() { return {true, {}}; }
+Step write(std::string bytes) { return {false, std::move(bytes)}; }
+
+// What reaches standard output when a program takes these steps over this input.
+std::string outputOf(const std::string& input, const std::vector<Step>& steps, bool typedLinesShown) {
+    int in[2];
+    int out[2];
+    if (::pipe(in) != 0 || ::pipe(out) != 0) return "no pipe";
+    if (::write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) return "short write";
+    ::close(in[1]);
+    {
+        LineModeHost host(StartState{}, in[0], out[1], typedLinesShown);
+        bool afterCr = false;
+        for (const Step& step : steps) {
+            if (!step.read) {
+                (void)host.writeStandardOutput(
+                    {reinterpret_cast<const std::uint8_t*>(step.bytes.data()), step.bytes.size()});
+                continue;
+            }
+            for (;;) {
+                const ReadResult r = host.readStandardInput();
+                if (r.status != ReadResult::Status::Byte) break;
+                const bool lineEnd = r.byte == '\r' || (r.byte == '\n' && !afterCr);
+                afterCr = r.byte == '\r';
+                if (lineEnd) break;
+            }
+        }
+        host.finish();
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    std::string got;
+    char buf[256];
+    ssize_t n;
+    while ((n = ::read(out[0], buf, sizeof buf)) > 0) got.append(buf, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    return got;
+}
+
+TEST(LineModeHost, TheProgramsCopyOfAShownLineIsDroppedAndNothingElse) {
+    struct Case {
+        const char* what;
+        std::string input;
+        std::vector<Step> steps;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"a line and its line end, in parts", "1\n",
+         {write("a = "), readLine(), write("1"), write("\r\n"), write("b = ")}, "a = b = "},
+        {"CR LF line ends", "1\r\n-3\r\n",
+         {readLine(), write("1\r\n"), write("P"), readLine(), write("-3\r\nQ")}, "PQ"},
+        {"a copy unlike the typed text (a tab)", "\t5\n", {readLine(), write("        5\r\nX")}, "X"},
+        {"a last line without its line end keeps the program's", "n",
+         {readLine(), write("n\r\n"), write("done")}, "\r\ndone"},
+        {"the end with nothing typed: the report whole", "1\n",
+         {readLine(), write("1\r\n"), readLine(), write("\r\nInput past end of file\r\n")},
+         "\r\nInput past end of file\r\n"},
+        {"read on without a copy: nothing held back", "1\n2\n",
+         {readLine(), readLine(), write("2\r\n"), write("X")}, "X"},
+        {"an empty line", "\n", {readLine(), write("\r\nRedo")}, "Redo"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(outputOf(c.input, c.steps, true), c.output) << c.what;
+    }
+}
+
+TEST(LineModeHost, LinesNotTypedAtTheTerminalAreWrittenAsInBatch) {
+    const std::vector<Step> steps = {write("a = "), readLine(), write("1\r\n"), write("b = ")};
+    EXPECT_EQ(outputOf("1\n", steps, false), "a = 1\r\nb = ");
+}
+
+}  // namespace
+}  // namespace rootfind::platform::terminal

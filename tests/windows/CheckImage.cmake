@@ -1,0 +1,33 @@
+# cmake -DIMAGE=program.exe -DOBJDUMP=objdump -P CheckImage.cmake: a Windows program is one
+# self-contained file (it imports only libraries that every Windows has, none of the compiler's
+# run-time DLLs) and is hardened (a relocatable image at a random 64-bit base, DEP).
+cmake_minimum_required(VERSION 3.25)
+set(rootfind_system_libraries kernel32.dll msvcrt.dll advapi32.dll user32.dll ntdll.dll shell32.dll)
+set(rootfind_image_flags DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT)
+
+execute_process(COMMAND ${OBJDUMP} -p ${IMAGE} OUTPUT_VARIABLE headers RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} could not read ${IMAGE}")
+endif()
+
+string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
+if(NOT imports)
+  message(FATAL_ERROR "${IMAGE}: no imported library found; not a Windows program?")
+endif()
+set(failures "")
+foreach(line ${imports})
+  string(REGEX REPLACE "DLL Name: *" "" library "${line}")
+  string(STRIP "${library}" library)
+  string(TOLOWER "${library}" lower)
+  if(NOT lower IN_LIST rootfind_system_libraries)
+    string(APPEND failures "\n  imports ${library}, which Windows does not have")
+  endif()
+endforeach()
+foreach(flag ${rootfind_image_flags})
+  if(NOT headers MATCHES "\n[ \t]+${flag}\n")
+    string(APPEND failures "\n  DllCharacteristics lacks ${flag}")
+  endif()
+endforeach()
+if(failures)
+  message(FATAL_ERROR "${IMAGE}:${failures}")
+endif()

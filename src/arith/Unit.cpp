@@ -15,14 +15,9 @@ namespace rootfind::arith {
 
 namespace {
 
-// The flags of one operation that end the run: those whose mask bit is clear, never the
-// denormal flag, always the negative-square-root marker and a stack fault.
-constexpr std::uint16_t fatalFlags(std::uint16_t raised, ControlWord word) {
-    const auto unmasked = static_cast<std::uint16_t>(raised & ~word & flag::kExceptions & ~flag::kDenormal);
-    return static_cast<std::uint16_t>(unmasked | (raised & (flag::kStackFault | flag::kNegativeSquareRoot)));
-}
+using detail::fatalFlags;
 
-[[noreturn]] void raiseFatal(std::uint16_t fatal) {
+[[noreturn]] void raiseByPriority(std::uint16_t fatal) {
     // Stack fault first (underflow and overflow of the register stack alike), then the negative
     // square root, invalid, division by zero, overflow, underflow, precision.
     if ((fatal & flag::kStackFault) != 0) raiseError(error::kIllegalFunctionCall);
@@ -136,12 +131,12 @@ public:
     // A flag that a new word unmasks must not be left standing, or the next instruction would
     // seem to raise it: it is moved into the unit's status and cleared.
     std::uint16_t prepare() const {
-        if constexpr (kSharedCoprocessor) {
-            tRunTimeWord = x87::controlWord();
-            x87::clearExceptions();
-            x87::loadControlWord(static_cast<std::uint16_t>(word_ | flag::kExceptions));
-            return 0;
-        }
+#if defined(__i386__)
+        tRunTimeWord = x87::controlWord();
+        x87::clearExceptions();
+        x87::loadControlWord(static_cast<std::uint16_t>(word_ | flag::kExceptions));
+        return 0;
+#else
         if (tUnitWord == word_) [[likely]] return 0;
         std::uint16_t moved = 0;
         if (fatalFlags(standingFlags(), word_) != 0) moved = takeFlags();
@@ -153,6 +148,7 @@ public:
             tHardwareWord = hardwareWord;
         }
         return moved;
+#endif
     }
     static std::uint16_t takeFlags() {
         const std::uint16_t flags = standingFlags();
@@ -194,12 +190,14 @@ private:
     // The flags to judge after an instruction whose result is ordinary (in the sense above) or
     // not; on 32-bit x86 always read, and the run time's word loaded back.
     std::uint16_t flagsAfter(bool ordinary) const {
-        if constexpr (kSharedCoprocessor) {
-            const std::uint16_t flags = flagsNow();
-            x87::loadControlWord(tRunTimeWord);
-            return flags;
-        }
+#if defined(__i386__)
+        static_cast<void>(ordinary);
+        const std::uint16_t flags = flagsNow();
+        x87::loadControlWord(tRunTimeWord);
+        return flags;
+#else
         return ordinary && (word_ & flag::kPrecision) != 0 ? std::uint16_t{0} : flagsNow();
+#endif
     }
     Outcome<Extended> judged(const Extended& value) const {
         const std::uint32_t field = value.exponent();
@@ -220,12 +218,11 @@ auto Unit::onBackend(Action action) const {
     return action(SoftwareBackend(controlWord_));
 }
 
-inline void Unit::raiseIfFatal(std::uint16_t raised) {
-    status_ = static_cast<std::uint16_t>(status_ | raised);
-    const std::uint16_t fatal = fatalFlags(raised, controlWord_);
-    if (fatal == 0) [[likely]] return;
+// After the coprocessor's standing flags are taken into the status and cleared, so that the next
+// operation does not find them again.
+void Unit::raiseFatal(std::uint16_t fatal) {
     status_ = static_cast<std::uint16_t>(status_ | onBackend([](auto backend) { return backend.takeFlags(); }));
-    raiseFatal(fatal);
+    raiseByPriority(fatal);
 }
 
 template <typename Operation>

@@ -33,6 +33,17 @@ inline constexpr ControlWord kSystemControlWord = 0x1332;
 
 enum class Backend : std::uint8_t { Coprocessor, Software };
 
+namespace detail {
+
+// The flags of one operation that end the run: those whose mask bit is clear, never the
+// denormal flag, always the negative-square-root marker and a stack fault.
+constexpr std::uint16_t fatalFlags(std::uint16_t raised, ControlWord word) {
+    const auto unmasked = static_cast<std::uint16_t>(raised & ~word & flag::kExceptions & ~flag::kDenormal);
+    return static_cast<std::uint16_t>(unmasked | (raised & (flag::kStackFault | flag::kNegativeSquareRoot)));
+}
+
+}  // namespace detail
+
 class Unit {
 public:
     // The software model is always there; the coprocessor only in builds with the x87 backend
@@ -94,7 +105,11 @@ private:
     // The fatality test on the flags one operation raised: they join the sticky status, and an
     // unmasked one raises its RunError (after the coprocessor's standing flags are taken into
     // the status and cleared, so that the next operation does not find them again).
-    void raiseIfFatal(std::uint16_t raised);
+    void raiseIfFatal(std::uint16_t raised) {
+        status_ = static_cast<std::uint16_t>(status_ | raised);
+        if (const std::uint16_t fatal = detail::fatalFlags(raised, controlWord_); fatal != 0) [[unlikely]] raiseFatal(fatal);
+    }
+    [[noreturn]] void raiseFatal(std::uint16_t fatal);
     // Runs one operation on this unit's backend (operation(backend) gives the result and the
     // raised flags) and the fatality test after it; marker is added to the raised flags.
     template <typename Operation>

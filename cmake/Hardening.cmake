@@ -2,8 +2,13 @@
 # library calls and, on x86, control-flow protection (CET) for all the code (through
 # rootfind_options), and for the executable a position-independent image with full RELRO and a
 # non-executable stack (rootfind_hardening).
-target_compile_options(rootfind_options INTERFACE -fstack-protector-strong -fstack-clash-protection -fPIE
+target_compile_options(rootfind_options INTERFACE -fstack-protector-strong -fPIE
   $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
+# Windows probes every large stack frame already (__chkstk); mingw-w64's gcc 12 also stops with
+# an internal error on -fstack-clash-protection in functions with SEH unwind data.
+if(NOT WIN32)
+  target_compile_options(rootfind_options INTERFACE -fstack-clash-protection)
+endif()
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86)$")
   target_compile_options(rootfind_options INTERFACE -fcf-protection)
 endif()

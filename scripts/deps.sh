@@ -4,6 +4,7 @@
 #
 #   deps.sh                       the native build and the whole suite
 #   deps.sh arm64|s390x|i686      that, plus a cross build for the architecture (also arm, i386)
+#   deps.sh windows               that, plus the Windows cross build and Wine
 #   deps.sh check                 that, plus the release checks: clang-tidy, lintian, mandoc
 #                                 and hardening-check
 #
@@ -35,7 +36,10 @@ case "${1:-}" in
   # 32-bit x86 runs on the 64-bit host itself: no emulator.
   i386 | i686) foreign=i386; packages+=(g++-i686-linux-gnu) ;;
   check) packages+=(clang-tidy lintian mandoc devscripts) ;;
-  *) echo "deps: unknown target '$1' (arm64, s390x, i686 or check)" >&2; exit 2 ;;
+  # The 64-bit Windows build and its test run: mingw-w64 with POSIX threads, the GoogleTest
+  # sources to build with it, Wine (the 64-bit loader and the `wine` command), zip for the release.
+  windows) packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64 zip) ;;
+  *) echo "deps: unknown target '$1' (arm64, s390x, i686, windows or check)" >&2; exit 2 ;;
 esac
 if [ -n "$foreign" ] && [ "$unpacked" = 0 ]; then
   for p in "${target_libraries[@]}"; do packages+=("$p:$foreign"); done
@@ -43,13 +47,6 @@ fi
 # apt lists the packages of an architecture only once dpkg knows it.
 needs_architecture=0
 if [ -n "$foreign" ] && ! dpkg --print-foreign-architectures | grep -qx "$foreign"; then needs_architecture=1; fi
-
-# `deps.sh windows` adds the 64-bit Windows cross build and its test run: mingw-w64 with POSIX
-# threads, the GoogleTest sources to build with it, Wine (the 64-bit loader and the `wine`
-# command) and zip for the release.
-if [ "${1:-}" = windows ]; then
-  packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64 zip)
-fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -6,7 +6,7 @@ CMAKE_GEN = $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 PREFIX   ?= /usr/local
 ARCH     ?= arm64
 
-.PHONY: all deps configure build run test bench fuzz long sanitize cross arm tidy windows windows-test windows-bench windows-package install package package-check clean
+.PHONY: all deps configure build run test bench fuzz long sanitize cross arm tidy windows windows-test windows-bench windows-package web web-test-unit web-test web-serve web-figures install package package-check clean
 
 all: build
 
@@ -81,6 +81,30 @@ windows-package: windows
 	cd build-windows/package && zip -q -X ../$(notdir $(WINDOWS_ZIP)) rootfind.exe README.md LICENSE
 	@echo "windows-package: $(WINDOWS_ZIP)"
 
+# The browser build: WebAssembly through emscripten (software arithmetic only) in build-web/,
+# its unit tests under Node, the page tested in headless Chromium.
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+# Debian's own Python, which has Debian's Selenium (not a python3 of another install first on PATH).
+WEB_PYTHON ?= /usr/bin/python3
+web:
+	@scripts/deps.sh web
+	$(WEB_ENV) cmake -S . -B build-web $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-emscripten.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DROOTFIND_X87=OFF $(CMAKE_ARGS)
+	$(WEB_ENV) cmake --build build-web -j $(JOBS)
+
+web-test-unit: web
+	ctest --test-dir build-web --output-on-failure -j $(JOBS)
+
+web-test: web-test-unit
+	$(WEB_PYTHON) tests/web/run.py build-web
+
+web-serve: web
+	$(WEB_PYTHON) tests/web/serve.py build-web/page
+
+# Bytes downloaded, first paint beside an empty page, key to paint, in one browser run.
+web-figures: web
+	$(WEB_PYTHON) tests/web/figures.py build-web
+
 bench: deps
 	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DROOTFIND_BENCHMARKS=ON -DROOTFIND_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
@@ -104,4 +128,4 @@ package-check: package
 	lintian --fail-on error,warning $(wildcard $(BUILD)/rootfind_*.deb $(BUILD)/rootfind-dbgsym_*.ddeb)
 
 clean:
-	rm -rf $(BUILD) build-long build-asan build-bench build-fuzz build-arm build-arm64 build-s390x build-i686 build-windows
+	rm -rf $(BUILD) build-long build-asan build-bench build-fuzz build-arm build-arm64 build-s390x build-i686 build-windows build-web

@@ -2,15 +2,22 @@
 # library calls and, on x86, control-flow protection (CET) for all the code (through
 # rootfind_options), and for the executable a position-independent image with full RELRO and a
 # non-executable stack (rootfind_hardening).
-target_compile_options(rootfind_options INTERFACE -fstack-protector-strong -fPIE
-  $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
-# Windows probes every large stack frame already (__chkstk); mingw-w64's gcc 12 also stops with
-# an internal error on -fstack-clash-protection in functions with SEH unwind data.
-if(NOT WIN32)
-  target_compile_options(rootfind_options INTERFACE -fstack-clash-protection)
-endif()
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86)$")
-  target_compile_options(rootfind_options INTERFACE -fcf-protection)
+if(EMSCRIPTEN)
+  # emscripten's C library has no stack-protector guard, and WebAssembly has neither a native
+  # stack to clash with nor x86's control-flow protection: the browser build keeps the
+  # fortified calls only.
+  target_compile_options(rootfind_options INTERFACE $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
+else()
+  target_compile_options(rootfind_options INTERFACE -fstack-protector-strong -fPIE
+    $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
+  # Windows probes every large stack frame already (__chkstk); mingw-w64's gcc 12 also stops with
+  # an internal error on -fstack-clash-protection in functions with SEH unwind data.
+  if(NOT WIN32)
+    target_compile_options(rootfind_options INTERFACE -fstack-clash-protection)
+  endif()
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86)$")
+    target_compile_options(rootfind_options INTERFACE -fcf-protection)
+  endif()
 endif()
 add_library(rootfind_hardening INTERFACE)
 if(WIN32)

@@ -7,6 +7,7 @@
 #   deps.sh windows               that, plus the Windows cross build and Wine
 #   deps.sh check                 that, plus the release checks: clang-tidy, lintian, mandoc
 #                                 and hardening-check
+#   deps.sh web                   that, plus the browser build and headless Chromium
 #
 # A cross build needs the target's builds of the libraries the tests link. They come through
 # Debian's multiarch: the architecture is added to dpkg, and apt then keeps the host's and the
@@ -39,7 +40,12 @@ case "${1:-}" in
   # The 64-bit Windows build and its test run: mingw-w64 with POSIX threads, the GoogleTest
   # sources to build with it, Wine (the 64-bit loader and the `wine` command), zip for the release.
   windows) packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64 zip) ;;
-  *) echo "deps: unknown target '$1' (arm64, s390x, i686, windows or check)" >&2; exit 2 ;;
+  # The browser build and its tests: emscripten (GoogleTest from the googletest sources), the
+  # PC font from console-setup-linux, Chromium driven by Selenium, and Node where none is.
+  web)
+    packages+=(emscripten googletest console-setup-linux chromium chromium-driver python3-selenium)
+    command -v node >/dev/null 2>&1 || packages+=(nodejs) ;;
+  *) echo "deps: unknown target '$1' (arm64, s390x, i686, windows, web or check)" >&2; exit 2 ;;
 esac
 if [ -n "$foreign" ] && [ "$unpacked" = 0 ]; then
   for p in "${target_libraries[@]}"; do packages+=("$p:$foreign"); done

@@ -1,0 +1,276 @@
+#!/usr/bin/env python3
+"""The page in headless Chromium, driven by the stand-in program (standin.js): the pixels of
+chosen cells, blinking, the cursor's shapes, scaling, the keys as the PC gives them, paste,
+the help line and its buttons, the end of a run. run.py BUILD_DIR; screenshots go to
+BUILD_DIR/screenshots for a person to look at."""
+import os
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
+from selenium.webdriver.common.by import By  # noqa: E402
+from selenium.webdriver.common.keys import Keys  # noqa: E402
+
+import browser  # noqa: E402
+
+BUILD = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else 'build-web')
+PAGE = os.path.join(BUILD, 'page')
+SHOTS = os.path.join(BUILD, 'screenshots')
+
+PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+           0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
+BLUE, GREEN = (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00)
+
+
+def rgb(colour):
+    return (colour >> 16 & 0xFF, colour >> 8 & 0xFF, colour & 0xFF)
+
+
+def key(character, scan):
+    return character | scan << 8
+
+
+class PageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        os.makedirs(SHOTS, exist_ok=True)
+        cls.scratch = tempfile.TemporaryDirectory()
+        cls.server = browser.standin_server(PAGE, cls.scratch.name)
+        cls.driver, cls.profile = browser.start_browser()
+        with open(os.path.join(PAGE, 'font.bin'), 'rb') as f:
+            cls.font = f.read()
+
+    @classmethod
+    def tearDownClass(cls):
+        browser.stop_browser(cls.driver, cls.profile)
+        cls.server.stop()
+        cls.scratch.cleanup()
+
+    def setUp(self):
+        self.driver.set_window_size(1400, 1200)  # room for scale 2 with the lines below
+        self.driver.get(self.server.url + '/index-standin.html')
+        self.wait_for('globalThis.rootfindTest && rootfindPage.screen.framesDrawn > 0')
+        self.canvas = self.driver.find_element(By.ID, 'screen')
+
+    def wait_for(self, condition, seconds=10):
+        end = time.time() + seconds
+        while time.time() < end:
+            if self.driver.execute_script(f'try {{ return !!({condition}); }} catch (e) {{ return false; }}'):
+                return
+            time.sleep(0.02)
+        self.fail(f'the page never came to: {condition}')
+
+    def scale(self):
+        return self.driver.execute_script('return rootfindPage.screen.scale')
+
+    def screenshot(self, name):
+        png = self.canvas.screenshot_as_png
+        with open(os.path.join(SHOTS, name + '.png'), 'wb') as f:
+            f.write(png)
+        return browser.read_png(png)
+
+    def cell_pixels(self, shot, row, column):
+        """The 8 x 16 font pixels of a cell, each read at the middle of its square."""
+        width, height, rows = shot
+        s = width // 640
+        return [[rows[(row * 16 + y) * s + s // 2][(column * 8 + x) * s + s // 2] for x in range(8)]
+                for y in range(16)]
+
+    def canvas_pixel(self, row, column, x, y):
+        s = self.scale()
+        return tuple(self.driver.execute_script(
+            'const c = document.getElementById("screen").getContext("2d");'
+            'return Array.from(c.getImageData(arguments[0], arguments[1], 1, 1).data).slice(0, 3);',
+            (column * 8 + x) * s + s // 2, (row * 16 + y) * s + s // 2))
+
+    def canvas_column(self, row, column, x):
+        """The colours of one pixel column of a cell, the 16 font rows read at one moment."""
+        s = self.scale()
+        data = self.driver.execute_script(
+            'const c = document.getElementById("screen").getContext("2d");'
+            'return Array.from(c.getImageData(arguments[0], arguments[1], 1, arguments[2]).data);',
+            (column * 8 + x) * s + s // 2, row * 16 * s, 16 * s)
+        return [tuple(data[(y * s + s // 2) * 4:(y * s + s // 2) * 4 + 3]) for y in range(16)]
+
+    def keys_read(self, count):
+        self.wait_for(f'rootfindTest.keys.length >= {count}')
+        return self.driver.execute_script('return rootfindTest.keys')
+
+    # --- the screen ------------------------------------------------------------------------
+
+    def test_cells_show_the_pc_colours_exactly(self):
+        self.assertEqual(self.scale(), 2, 'the pixel checks read squares of 2 x 2 device pixels')
+        shot = self.screenshot('colours')
+        self.assertEqual(shot[:2], (1280, 800))
+        block = self.cell_pixels(shot, 2, 0)
+        blank = self.cell_pixels(shot, 2, 1)
+        self.assertEqual({p for line in block for p in line}, {BLUE}, 'a full block in 21h is all blue')
+        self.assertEqual({p for line in blank for p in line}, {GREEN}, 'a blank in 21h is all green')
+        for colour in range(16):
+            pixels = {p for line in self.cell_pixels(shot, 3, colour) for p in line}
+            self.assertEqual(pixels, {rgb(PALETTE[colour])}, f'foreground {colour}')
+        for colour in range(8):
+            pixels = {p for line in self.cell_pixels(shot, 4, colour) for p in line}
+            self.assertEqual(pixels, {rgb(PALETTE[colour])}, f'background {colour}')
+
+    def test_glyphs_are_drawn_from_the_font_pixel_for_pixel(self):
+        shot = self.screenshot('glyphs')
+        for row, column, code in ((2, 3, 0x41), (0, 0, ord('H')), (0, 4, ord('o'))):
+            pixels = self.cell_pixels(shot, row, column)
+            for y in range(16):
+                bits = self.font[code * 16 + y]
+                expected = [BLUE if bits & (0x80 >> x) else GREEN for x in range(8)]
+                self.assertEqual(pixels[y], expected, f'code {code:02X}, glyph row {y}')
+
+    def test_the_page_is_scaled_by_whole_numbers_and_sharp_on_dense_screens(self):
+        cases = [  # window size, device pixel ratio, scale in device pixels
+            ((1400, 1000), 1, 2), ((700, 600), 1, 1), ((2000, 1500), 1, 3), ((800, 700), 2, 2), ((1400, 1000), 2, 4),
+        ]
+        for (width, height), ratio, scale in cases:
+            self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+                'width': width, 'height': height, 'deviceScaleFactor': ratio, 'mobile': False})
+            self.driver.execute_script('window.dispatchEvent(new Event("resize"))')
+            self.wait_for(f'rootfindPage.screen.scale === {scale}', 3)
+            size = self.driver.execute_script(
+                'const c = document.getElementById("screen");'
+                'return [c.width, c.height, c.getBoundingClientRect().width, c.getBoundingClientRect().height]')
+            self.assertEqual(size, [640 * scale, 400 * scale, 640 * scale / ratio, 400 * scale / ratio],
+                             f'{width}x{height} at {ratio}')
+        self.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+
+    def test_blinking_characters_and_cursor_keep_the_vga_rates(self):
+        # Phases of 16 and 8 frames at 70 frames a second: 229 and 114 ms.
+        for (row, column, x, y), on, off, phase in (((2, 2, 0, 0), BLUE, GREEN, 16000 / 70),
+                                                    ((6, 0, 0, 15), BLUE, GREEN, 8000 / 70)):
+            seen = self.driver.execute_async_script('''
+                const [x, y, done] = arguments;
+                const context = document.getElementById("screen").getContext("2d");
+                const changes = [];
+                let last = null;
+                const start = performance.now();
+                const look = () => {
+                  const p = Array.from(context.getImageData(x, y, 1, 1).data).slice(0, 3).join(",");
+                  if (p !== last) { changes.push([performance.now(), p]); last = p; }
+                  if (performance.now() - start < 1500) requestAnimationFrame(look); else done(changes);
+                };
+                look();''', (column * 8 + x) * self.scale(), (row * 16 + y) * self.scale())
+            colours = {p for _, p in seen}
+            self.assertEqual(colours, {','.join(map(str, on)), ','.join(map(str, off))})
+            # The first change may come at any time; from it on, the changes come a phase apart
+            # (seen at frame starts, so each may be a frame late; the mean is steadier).
+            changes = [at for at, _ in seen[1:]]
+            self.assertGreaterEqual(len(changes), 3, f'changes at {changes}')
+            mean = (changes[-1] - changes[0]) / (len(changes) - 1)
+            self.assertAlmostEqual(mean, phase, delta=phase * 0.2 + 17, msg=f'changes at {changes}')
+
+    def test_the_cursor_takes_its_shape_from_the_scan_lines(self):
+        cases = [  # start, stop (8-line cell), font rows covered
+            (7, 7, range(14, 16)), (4, 7, range(8, 16)), (0, 7, range(0, 16)), (0x20, 0, range(0)), (6, 7, range(12, 16)),
+        ]
+        for start, stop, rows in cases:
+            self.driver.execute_script(f'rootfindTest.setCursor({start}, {stop})')
+            time.sleep(0.05)
+            # Wait for the cursor's on phase: the cell changes from all green as soon as it shows.
+            covered = set()
+            for _ in range(30):
+                covered = {y for y, p in enumerate(self.canvas_column(6, 0, 3)) if p == BLUE}
+                if covered or not rows:
+                    break
+                time.sleep(0.02)
+            self.assertEqual(covered, set(rows), f'shape {start}..{stop}')
+
+    def test_only_the_cells_that_change_are_drawn_again(self):
+        before = self.driver.execute_script('rootfindPage.screen.draw(performance.now()); return rootfindPage.screen.cellsDrawn')
+        self.canvas.send_keys('x')
+        self.keys_read(1)
+        self.wait_for(f'rootfindPage.screen.cellsDrawn > {before}')
+        time.sleep(0.05)
+        drawn = self.driver.execute_script('return rootfindPage.screen.cellsDrawn') - before
+        # The echoed cell, the cursor's cells, the blinking cell: a handful, never the page.
+        self.assertLess(drawn, 12)
+
+    # --- the keyboard ----------------------------------------------------------------------
+
+    def test_keys_arrive_with_the_pc_codes(self):
+        cases = [  # what is pressed, the character code | scan code << 8 the firmware gives
+            ('a', key(0x61, 0x1E)), ('A', key(0x41, 0x1E)), ('7', key(0x37, 0x08)), (' ', key(0x20, 0x39)),
+            (Keys.ENTER, key(0x0D, 0x1C)), (Keys.BACKSPACE, key(0x08, 0x0E)), (Keys.TAB, key(0x09, 0x0F)),
+            (Keys.ESCAPE, key(0x1B, 0x01)), (Keys.LEFT, key(0, 0x4B)), (Keys.RIGHT, key(0, 0x4D)),
+            (Keys.UP, key(0, 0x48)), (Keys.DOWN, key(0, 0x50)), (Keys.HOME, key(0, 0x47)), (Keys.END, key(0, 0x4F)),
+            (Keys.INSERT, key(0, 0x52)), (Keys.DELETE, key(0, 0x53)), (Keys.PAGE_UP, key(0, 0x49)),
+            (Keys.F1, key(0, 0x3B)), (Keys.F10, key(0, 0x44)), (Keys.F12, key(0, 0x86)),
+            (Keys.CONTROL + 'a', key(0x01, 0x1E)), (Keys.CONTROL + 'z', key(0x1A, 0x2C)),
+            (Keys.CONTROL + Keys.LEFT, key(0, 0x73)), (Keys.CONTROL + Keys.END, key(0, 0x75)),
+            (Keys.SHIFT + Keys.TAB, key(0, 0x0F)), (Keys.ALT + 'x', key(0, 0x2D)), (Keys.ALT + '1', key(0, 0x78)),
+            (Keys.CONTROL + Keys.PAUSE, 0), (Keys.SHIFT + Keys.F1, key(0, 0x54)),
+        ]
+        for pressed, _ in cases:
+            self.canvas.send_keys(pressed + Keys.NULL if len(pressed) > 1 else pressed)
+        got = self.keys_read(len(cases))
+        # A Ctrl-Break comes before the keys that wait: compare as a whole, then in order without it.
+        self.assertEqual(sorted(got), sorted(code for _, code in cases))
+        expected = [code for _, code in cases if code != 0]
+        self.assertEqual([k for k in got if k != 0], expected)
+        self.assertEqual(self.driver.execute_script('return document.activeElement.id'), 'screen',
+                         'Tab is kept from the browser')
+
+    def test_typed_characters_are_echoed_on_the_screen(self):
+        self.canvas.send_keys('Hi')
+        self.keys_read(2)
+        time.sleep(0.1)
+        shot = self.screenshot('echo')
+        for column, code in ((0, ord('H')), (1, ord('i'))):
+            pixels = self.cell_pixels(shot, 6, column)
+            for y in range(16):
+                bits = self.font[code * 16 + y]
+                self.assertEqual(pixels[y], [BLUE if bits & (0x80 >> x) else GREEN for x in range(8)])
+
+    def test_a_paste_is_typed_as_text(self):
+        self.driver.execute_script('''
+            const data = new DataTransfer();
+            data.setData("text/plain", "1.5\\r\\n-2\\t\\u00e9\\u4e00\\u0007x\\ny");
+            document.getElementById("screen").dispatchEvent(new ClipboardEvent("paste", {clipboardData: data, bubbles: true}));''')
+        expected = [key(0x31, 0x02), key(0x2E, 0x34), key(0x35, 0x06), key(0x0D, 0x1C), key(0x2D, 0x0C),
+                    key(0x32, 0x03), key(0x09, 0x0F), 0x82, key(0x78, 0x2D), key(0x0D, 0x1C), key(0x79, 0x15)]
+        self.assertEqual(self.keys_read(len(expected)), expected)
+
+    def test_the_help_line_names_the_keys_the_browser_keeps_and_its_buttons_give_them(self):
+        help_text = self.driver.find_element(By.ID, 'help').text
+        for name in ('Ctrl-T', 'Ctrl-W', 'Ctrl-N', 'Ctrl-Break'):
+            self.assertIn(name, help_text)
+        for button, code in (('ctrl-t', key(0x14, 0x14)), ('ctrl-w', key(0x17, 0x11)), ('ctrl-n', key(0x0E, 0x31)),
+                             ('ctrl-break', 0)):
+            self.driver.execute_script('rootfindTest.keys.length = 0')
+            self.driver.find_element(By.CSS_SELECTOR, f'[data-key="{button}"]').click()
+            self.assertEqual(self.keys_read(1), [code], button)
+            self.assertEqual(self.driver.execute_script('return document.activeElement.id'), 'screen')
+
+    def test_the_screen_takes_the_focus_on_load_and_on_a_click(self):
+        self.assertEqual(self.driver.execute_script('return document.activeElement.id'), 'screen')
+        self.driver.find_element(By.ID, 'help').click()
+        ActionChains(self.driver).move_to_element(self.canvas).click().perform()
+        self.assertEqual(self.driver.execute_script('return document.activeElement.id'), 'screen')
+
+    def test_the_end_of_a_run_shows_the_exit_code_and_runs_again(self):
+        end = self.driver.find_element(By.ID, 'end')
+        self.assertFalse(end.is_displayed())
+        self.driver.execute_script('rootfindTest.end(3)')
+        self.wait_for('!document.getElementById("end").hidden')
+        self.assertIn('exit code 3', end.text)
+        self.driver.save_screenshot(os.path.join(SHOTS, 'page-at-the-end.png'))
+        end.find_element(By.TAG_NAME, 'button').click()
+        self.wait_for('rootfindTest.runs === 2 && document.getElementById("end").hidden')
+        self.canvas.send_keys('q')
+        self.assertEqual(self.keys_read(1), [key(0x71, 0x10)])
+
+
+if __name__ == '__main__':
+    if not os.path.isfile(os.path.join(PAGE, 'index.html')):
+        sys.exit(f'run.py: no page in {PAGE}: run make web first')
+    result = unittest.main(exit=False, verbosity=2).result
+    failed = len(result.failures) + len(result.errors)
+    print(f'web: {result.testsRun - failed} passed, {failed} failed')
+    sys.exit(1 if failed else 0)

@@ -1,0 +1,109 @@
+// The page as the program's host sees it: the one object the web host calls (from C++,
+// through EM_JS and EM_ASYNC_JS on globalThis.rootfindPage), and nothing else.
+//
+//   present(cells, cursor)   show the text page: cells, 4000 bytes (character, attribute) row
+//                            by row, copied at once; cursor { row, column, start, stop, lines }
+//                            as the firmware keeps it (0-based; scan lines of a cell of
+//                            `lines` lines, 8 by default; bit 5 of start hides it).
+//   keyWaiting()             is a key waiting; never waits.
+//   readKey()                the next key (character | scan << 8) or -1 when none; never
+//                            waits. A Ctrl-Break comes before the keys typed before it.
+//   waitForKey(ms)           a promise: true as soon as a key waits, false after ms
+//                            milliseconds (no limit when ms < 0). The one place the program
+//                            waits: the host suspends on it (Asyncify) until it settles.
+//   flushKeys()              forget the keys typed so far, Ctrl-Breaks included.
+//   bell()                   a short beep.
+//   endRun(exitCode)         the run is over: the screen stays as it is, the exit code and a
+//                            control to run again are shown beside it.
+//
+// The page's side: pushKey(code) for every key typed or pasted, onRunAgain(callback).
+
+export const kPageBytes = 80 * 25 * 2;
+export const kKeyLimit = 4096;  // a paste longer than this loses its tail
+
+export class PageBridge {
+  constructor(screen, endArea) {
+    this.screen = screen;
+    this.endArea = endArea;
+    this.keys = [];
+    this.breaks = 0;
+    this.waiters = [];
+    this.runAgain = null;
+    this.audio = null;
+  }
+
+  present(cells, cursor) {
+    if (cells.length < kPageBytes) throw new RangeError(`a page has ${kPageBytes} bytes, not ${cells.length}`);
+    this.screen.present(cells, cursor);
+  }
+
+  keyWaiting() {
+    return this.breaks > 0 || this.keys.length > 0;
+  }
+
+  readKey() {
+    if (this.breaks > 0) {
+      this.breaks--;
+      return 0;
+    }
+    return this.keys.length > 0 ? this.keys.shift() : -1;
+  }
+
+  waitForKey(milliseconds) {
+    if (this.keyWaiting()) return Promise.resolve(true);
+    return new Promise((resolve) => {
+      const waiter = { resolve, timer: null };
+      if (milliseconds >= 0) {
+        waiter.timer = setTimeout(() => {
+          this.waiters = this.waiters.filter((w) => w !== waiter);
+          resolve(false);
+        }, milliseconds);
+      }
+      this.waiters.push(waiter);
+    });
+  }
+
+  flushKeys() {
+    this.keys.length = 0;
+    this.breaks = 0;
+  }
+
+  bell() {
+    try {
+      this.audio = this.audio || new AudioContext();
+      const tone = this.audio.createOscillator();
+      tone.type = 'square';
+      tone.frequency.value = 800;
+      const gain = this.audio.createGain();
+      gain.gain.value = 0.05;
+      tone.connect(gain).connect(this.audio.destination);
+      tone.start();
+      tone.stop(this.audio.currentTime + 0.1);
+    } catch (e) {
+      // No sound where the page may not make one.
+    }
+  }
+
+  endRun(exitCode) {
+    this.flushKeys();
+    if (this.endArea) this.endArea.show(exitCode);
+  }
+
+  onRunAgain(callback) {
+    this.runAgain = callback;
+  }
+
+  pushKey(code) {
+    if (code === 0) {
+      this.breaks++;
+    } else if (this.keys.length < kKeyLimit) {
+      this.keys.push(code);
+    }
+    const waiters = this.waiters;
+    this.waiters = [];
+    for (const w of waiters) {
+      clearTimeout(w.timer);
+      w.resolve(true);
+    }
+  }
+}

@@ -1,0 +1,108 @@
+// The keyboard: a KeyboardEvent to the code the PC keyboard firmware gives for the same key
+// (character code | scan code << 8). The physical key (KeyboardEvent.code) gives the scan
+// code, so every layout works; the character typed (KeyboardEvent.key) gives the character
+// code in code page 437, and characters outside it give nothing. Shift, Ctrl and Alt take
+// the codes of the program's own tables (keytables.js, made at build time).
+
+import { kCharacterKeys, kNamedKeys, kTypedCodes } from './keytables.js';
+
+export const kCtrlBreak = 0x0000;
+export const kEnter = 0x0D | 0x1C << 8;
+export const kTab = 0x09 | 0x0F << 8;
+
+// The key a physical key is on the US layout, by the character it types unshifted.
+const kPhysical = (() => {
+  const map = { Space: ' ', Minus: '-', Equal: '=', BracketLeft: '[', BracketRight: ']', Backslash: '\\',
+    Semicolon: ';', Quote: "'", Backquote: '`', Comma: ',', Period: '.', Slash: '/', IntlBackslash: '\\' };
+  for (let c = 0; c < 26; c++) map[`Key${String.fromCharCode(65 + c)}`] = String.fromCharCode(97 + c);
+  for (let d = 0; d < 10; d++) map[`Digit${d}`] = String(d);
+  return map;
+})();
+
+// The numeric keypad's own scan codes (IBM PC/AT keyboard, scan code set 1).
+const kKeypadScan = { Numpad7: 0x47, Numpad8: 0x48, Numpad9: 0x49, NumpadSubtract: 0x4A, Numpad4: 0x4B,
+  Numpad5: 0x4C, Numpad6: 0x4D, NumpadAdd: 0x4E, Numpad1: 0x4F, Numpad2: 0x50, Numpad3: 0x51,
+  Numpad0: 0x52, NumpadDecimal: 0x53, NumpadMultiply: 0x37, NumpadDivide: 0x35 };
+
+// Shift 1, Alt 2, Ctrl 4: the index into a key's row of codes.
+function modifierIndex(event) {
+  return (event.shiftKey ? 1 : 0) | (event.altKey ? 2 : 0) | (event.ctrlKey ? 4 : 0);
+}
+
+function scanOfPhysical(code) {
+  if (code in kKeypadScan) return kKeypadScan[code];
+  const us = kPhysical[code];
+  return us === undefined ? 0 : kCharacterKeys[us][0] >> 8;
+}
+
+// A typed character as the firmware gives it: its code and the physical key's scan code.
+function typedCode(character, physical) {
+  const code = kTypedCodes.get(character.codePointAt(0));
+  if (code === undefined) return -1;
+  return code | scanOfPhysical(physical) << 8;
+}
+
+// The PC code of a key event: a number (character | scan << 8); -1 for a key of the PC's
+// that gives nothing in this state (kept from the browser all the same); undefined for what
+// is no PC key (modifiers alone, keys the page leaves to the browser).
+export function pcKeyOf(event) {
+  if (event.isComposing || event.metaKey) return undefined;  // the system's own shortcuts
+  if (event.ctrlKey && (event.code === 'Pause' || event.key === 'Pause' || event.key === 'Cancel')) return kCtrlBreak;
+  if (isPaste(event)) return undefined;
+  const altGraph = event.getModifierState ? event.getModifierState('AltGraph') : false;
+  const named = kNamedKeys[event.key];
+  if (named) return named[altGraph ? 0 : modifierIndex(event)];
+  if ([...event.key].length !== 1) return undefined;
+  if (altGraph || (!event.ctrlKey && !event.altKey)) return typedCode(event.key, event.code);
+  // Ctrl and Alt work on the key, as the firmware does on its scan code; a letter is the
+  // letter the layout puts there, as a keyboard driver's tables make it on the PC.
+  let us = /^[A-Za-z]$/.test(event.key) ? event.key.toLowerCase() : kPhysical[event.code];
+  if (us === undefined && /^[ -~]$/.test(event.key)) us = event.key.toLowerCase();
+  const row = us === undefined ? undefined : kCharacterKeys[us];
+  return row === undefined ? -1 : row[modifierIndex(event)];
+}
+
+// Ctrl-V and Shift-Insert paste: the browser's paste event then types the text.
+export function isPaste(event) {
+  return (event.ctrlKey && !event.altKey && event.code === 'KeyV') || (event.shiftKey && event.key === 'Insert');
+}
+
+// Pasted text as the keys that type it: a line end (CR, LF or CR LF) is Enter, a tab is Tab,
+// other control characters and characters outside code page 437 give nothing.
+export function pcKeysOfText(text) {
+  const keys = [];
+  let afterCr = false;
+  for (const character of text) {
+    const wasCr = afterCr;
+    afterCr = character === '\r';
+    if (character === '\r' || character === '\n') {
+      if (character === '\r' || !wasCr) keys.push(kEnter);
+    } else if (character === '\t') {
+      keys.push(kTab);
+    } else if (/^[ -~]$/.test(character)) {
+      // A capital is its letter's key with Shift.
+      const capital = /[A-Z]/.test(character);
+      keys.push(kCharacterKeys[capital ? character.toLowerCase() : character][capital ? 1 : 0]);
+    } else if (character >= ' ') {
+      const code = typedCode(character, '');
+      if (code >= 0) keys.push(code);
+    }
+  }
+  return keys;
+}
+
+// Sends every PC key typed or pasted on target to onKey; the keys the page keeps from the
+// browser (Backspace, Tab, the arrows, the function keys, Ctrl with a letter) are kept.
+export function listenForKeys(target, onKey) {
+  target.addEventListener('keydown', (event) => {
+    const key = pcKeyOf(event);
+    if (key === undefined) return;
+    event.preventDefault();
+    if (key >= 0) onKey(key, event);
+  });
+  target.addEventListener('paste', (event) => {
+    event.preventDefault();
+    const text = event.clipboardData ? event.clipboardData.getData('text') : '';
+    for (const key of pcKeysOfText(text)) onKey(key, event);
+  });
+}

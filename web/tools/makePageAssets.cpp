@@ -1,0 +1,156 @@
+// makePageAssets OUTDIR FONT.psf...: the two files the page loads besides its script, made at
+// build time from the program's own tables, so that the page shows and types exactly the
+// characters the terminal host does.
+//   font.bin      256 glyphs of 8 x 16 pixels in code page 437 order, 16 bytes each, top row
+//                 first, the leftmost pixel in the top bit; found through the character the
+//                 code page shows for each code, in the first font that has a glyph drawn
+//                 for it (no one VGA console font holds all of code page 437).
+//   keytables.js  the PC key codes (character | scan << 8, or -1 for none) of every named key
+//                 and of every key of the US layout, for the eight Shift/Alt/Ctrl states
+//                 (index: Shift 1, Alt 2, Ctrl 4), and the code of every typed Unicode
+//                 character that has one.
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <span>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "PsfFont.h"
+#include "platform/terminal/CodePage437.h"
+#include "platform/terminal/detail/PcKeys.h"
+
+namespace {
+
+using rootfind::platform::KeyCode;
+namespace cp437 = rootfind::platform::terminal;
+namespace keys = rootfind::platform::terminal::detail;
+
+constexpr unsigned kGlyphWidth = 8, kGlyphHeight = 16, kCodes = 256;
+
+// Named as KeyboardEvent.key names them; in the order of keys::NamedKey.
+constexpr std::array<const char*, keys::kNamedKeyCount> kNamedKeyNames = {
+    "ArrowUp", "ArrowDown", "ArrowRight", "ArrowLeft", "Home", "End", "PageUp", "PageDown", "Insert", "Delete",
+    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
+    "Enter", "Tab", "Backspace", "Escape",
+};
+
+std::vector<std::uint8_t> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+// Fonts that lack the PC's solid pointers (10h, 11h) have the solid triangles, drawn alike.
+char32_t alikeOf(char32_t character) {
+    switch (character) {
+        case U'\u25BA': return U'\u25B6';
+        case U'\u25C4': return U'\u25C0';
+        default: return character;
+    }
+}
+
+std::optional<std::span<const std::uint8_t>> findGlyph(const std::vector<rootfind::web::PsfFont>& fonts,
+                                                       char32_t character) {
+    // A glyph drawn for the character itself, in any font, before one it only borrows.
+    for (const bool firstOnly : {true, false}) {
+        for (const char32_t c : {character, alikeOf(character)}) {
+            for (const auto& font : fonts) {
+                if (const auto glyph = font.glyphOf(c, firstOnly)) return glyph;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::string fontAsset(const std::vector<rootfind::web::PsfFont>& fonts) {
+    for (const auto& font : fonts) {
+        if (font.width() != kGlyphWidth || font.height() != kGlyphHeight) {
+            throw std::runtime_error("the fonts must have 8 x 16 glyphs");
+        }
+    }
+    std::string out;
+    for (unsigned code = 0; code < kCodes; ++code) {
+        const char32_t character = cp437::glyphOf(static_cast<std::uint8_t>(code));
+        const auto glyph = findGlyph(fonts, character);
+        if (!glyph) {
+            char message[64];
+            std::snprintf(message, sizeof message, "no font has a glyph for code %02X (U+%04X)", code,
+                          static_cast<unsigned>(character));
+            throw std::runtime_error(message);
+        }
+        out.append(glyph->begin(), glyph->end());
+    }
+    return out;
+}
+
+std::string packed(std::optional<KeyCode> key) {
+    return key ? std::to_string(key->character | key->scan << 8) : "-1";
+}
+
+template <class CodeOf>
+std::string statesRow(CodeOf codeOf) {
+    std::string row = "[";
+    for (unsigned mask = 0; mask < 8; ++mask) {
+        if (mask != 0) row += ",";
+        row += packed(codeOf(keys::Modifiers{mask}));
+    }
+    return row + "]";
+}
+
+std::string keyTables() {
+    std::string out = "// Made at build time from the program's PC key and code page 437 tables.\n";
+    out += "export const kNamedKeys = {\n";
+    for (std::size_t k = 0; k < keys::kNamedKeyCount; ++k) {
+        const auto key = static_cast<keys::NamedKey>(k);
+        out += std::string("  ") + kNamedKeyNames[k] + ": " +
+               statesRow([key](keys::Modifiers m) { return keys::namedKeyCode(key, m); }) + ",\n";
+    }
+    out += "};\n// By the character the key types unshifted on the US layout.\nexport const kCharacterKeys = {\n";
+    for (char32_t c = 0x20; c < 0x7F; ++c) {
+        if (c >= 'A' && c <= 'Z') continue;  // the letters' keys are named by their small letters
+        char name[16];
+        std::snprintf(name, sizeof name, "\"\\x%02X\"", static_cast<unsigned>(c));
+        out += std::string("  ") + name + ": " +
+               statesRow([c](keys::Modifiers m) { return keys::characterKeyCode(c, m); }) + ",\n";
+    }
+    out += "};\n// [Unicode character, code] for every character that types a code.\nexport const kTypedCodes = new Map([";
+    unsigned count = 0;
+    for (char32_t c = 0; c < 0x10000; ++c) {
+        const auto code = cp437::codeOfTyped(c);
+        if (!code) continue;
+        out += (count++ % 8 == 0) ? "\n  " : " ";
+        out += "[" + std::to_string(static_cast<unsigned>(c)) + "," + std::to_string(*code) + "],";
+    }
+    return out + "\n]);\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: makePageAssets OUTDIR FONT.psf...\n");
+        return 2;
+    }
+    try {
+        std::vector<rootfind::web::PsfFont> fonts;
+        for (int i = 2; i < argc; ++i) fonts.emplace_back(readFile(argv[i]));
+        const std::string dir = argv[1];
+        writeFile(dir + "/font.bin", fontAsset(fonts));
+        writeFile(dir + "/keytables.js", keyTables());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "makePageAssets: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

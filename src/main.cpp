@@ -7,12 +7,12 @@
 #include <memory>
 
 #include "lifetime/StartUp.h"
+#include "platform/MakeHost.h"
 #include "platform/Pc.h"
-#include "platform/terminal/MakeHost.h"
 #include "solver/RootfindModule.h"
 
 int main() {
-    std::unique_ptr<rootfind::platform::Host> host = rootfind::platform::terminal::makeHost();
+    std::unique_ptr<rootfind::platform::Host> host = rootfind::platform::makeHost();
     int exitCode = 0;
     {
         rootfind::platform::Pc pc(*host);

@@ -10,7 +10,7 @@
 #include <cwchar>
 
 #include "FrameFile.h"
-#include "platform/terminal/CodePage437.h"
+#include "platform/CodePage437.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
             for (unsigned c = 0; c < frame.kColumns; ++c) {
                 const std::uint8_t code = frame.cells[(r * frame.kColumns + c) * 2];
                 const std::uint8_t attribute = frame.cells[(r * frame.kColumns + c) * 2 + 1];
-                const wchar_t glyph[2] = {static_cast<wchar_t>(rootfind::platform::terminal::glyphOf(code)), 0};
+                const wchar_t glyph[2] = {static_cast<wchar_t>(rootfind::platform::glyphOf(code)), 0};
                 cchar_t cell;
                 attr_t attrs = (attribute & 0x80) != 0 ? A_BLINK : A_NORMAL;
                 if (COLORS < 16 && (attribute & 0x08) != 0) attrs |= A_BOLD;

@@ -165,7 +165,7 @@ std::size_t programBytes(const char* term, int passes) {
 class RecordingHost : public rootfind::platform::HeadlessHost {
 public:
     explicit RecordingHost(const char* term)
-        : renderer_(optionsFor(term), rootfind::platform::terminal::TerminalSize{25, 80}) {}
+        : renderer_(optionsFor(term), rootfind::platform::TerminalSize{25, 80}) {}
 
     void present(const rootfind::platform::Display& d) override {
         pending_ = d;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/terminal/KeyDecoder.h"
-#include "platform/terminal/detail/PcKeys.h"
+#include "platform/PcKeys.h"
 
 using rootfind::platform::KeyCode;
 using rootfind::platform::terminal::DecoderOptions;
@@ -23,7 +23,7 @@ namespace {
 std::vector<KeyCode> drain(KeyDecoder& decoder) {
     std::vector<KeyCode> keys;
     while (auto k = decoder.nextKey()) {
-        if (!rootfind::platform::terminal::detail::isKnownKeyCode(*k)) std::abort();
+        if (!rootfind::platform::isKnownKeyCode(*k)) std::abort();
         keys.push_back(*k);
     }
     return keys;

@@ -29,6 +29,13 @@ struct KeyCode {
     friend constexpr bool operator==(const KeyCode&, const KeyCode&) = default;
 };
 
+// The size of the window that shows the page, in character cells.
+struct TerminalSize {
+    unsigned rows = 25;
+    unsigned columns = 80;
+    friend constexpr bool operator==(const TerminalSize&, const TerminalSize&) = default;
+};
+
 enum class Handle : std::uint8_t { StandardInput = 0, StandardOutput = 1 };
 
 struct DosVersion {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/terminal/KeyDecoder.h"
-#include "platform/terminal/detail/PcKeys.h"
+#include "platform/PcKeys.h"
 
 namespace rootfind::platform::terminal {
 namespace {
@@ -219,8 +219,8 @@ TEST(KeyDecoder, SequencesSplitAcrossReadsDecodeTheSame) {
 }
 
 TEST(KeyDecoder, EveryProducedCodeIsAKeyOfTheTables) {
-    for (const Case& c : kXterm) EXPECT_TRUE(detail::isKnownKeyCode(c.expected)) << c.key;
-    for (const Case& c : kVariants) EXPECT_TRUE(detail::isKnownKeyCode(c.expected)) << c.key;
+    for (const Case& c : kXterm) EXPECT_TRUE(isKnownKeyCode(c.expected)) << c.key;
+    for (const Case& c : kVariants) EXPECT_TRUE(isKnownKeyCode(c.expected)) << c.key;
 }
 
 TEST(KeyDecoder, LoneEscapeWaitsForTheTimer) {

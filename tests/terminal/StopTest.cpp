@@ -18,8 +18,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/MakeHost.h"
 #include "platform/Pc.h"
-#include "platform/terminal/MakeHost.h"
 
 namespace rootfind::platform::terminal {
 namespace {

@@ -11,8 +11,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/terminal/MakeHost.h"
-#include "platform/terminal/StreamHost.h"
+#include "platform/MakeHost.h"
+#include "platform/StreamHost.h"
+#include "platform/terminal/PosixStream.h"
 
 namespace rootfind::platform::terminal {
 namespace {
@@ -51,7 +52,7 @@ TEST(StreamHost, OutputIsFlushedBeforeEveryReadAndAtTheEnd) {
     Pipe in;
     Pipe out;
     ASSERT_EQ(::write(in.write, "1\r", 2), 2);
-    StreamHost host(StartState{}, in.read, out.write);
+    StreamHost host(StartState{}, posixStream(in.read), posixStream(out.write));
     EXPECT_EQ(host.writeStandardOutput(bytes("Enter a value for a = ")), std::nullopt);
     EXPECT_EQ(out.drain(), "") << "buffered";
     EXPECT_EQ(host.readStandardInput().byte, '1');
@@ -66,9 +67,9 @@ TEST(StreamHost, EndOfInputAndNoInputAtAll) {
     Pipe out;
     ::close(in.write);
     in.write = -1;
-    StreamHost host(StartState{}, in.read, out.write);
+    StreamHost host(StartState{}, posixStream(in.read), posixStream(out.write));
     EXPECT_EQ(host.readStandardInput().status, ReadResult::Status::End);
-    StreamHost none(StartState{}, -1, out.write);
+    StreamHost none(StartState{}, posixStream(-1), posixStream(out.write));
     EXPECT_EQ(none.readStandardInput().status, ReadResult::Status::End);
 }
 
@@ -80,7 +81,7 @@ TEST(StreamHost, UnreadRestOfASeekableInputIsGivenBack) {
     ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
     Pipe out;
     {
-        StreamHost host(StartState{}, fd, out.write);
+        StreamHost host(StartState{}, posixStream(fd), posixStream(out.write));
         for (int i = 0; i < 9; ++i) (void)host.readStandardInput();  // up to "n\r"
     }
     EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 9);
@@ -88,7 +89,7 @@ TEST(StreamHost, UnreadRestOfASeekableInputIsGivenBack) {
 }
 
 TEST(StreamHost, NoKeyboardAWaitForAKeyNeverHangs) {
-    StreamHost host(StartState{}, -1, -1);
+    StreamHost host(StartState{}, posixStream(-1), posixStream(-1));
     EXPECT_FALSE(host.keyWaiting());
     EXPECT_EQ(host.readKey(), (KeyCode{0x0D, 0x1C}));
     EXPECT_FALSE(host.isConsole(Handle::StandardInput));

@@ -422,6 +422,67 @@ TEST_F(TerminalHostTest, FlushDropsTypedKeysAndPendingBreaks) {
     EXPECT_FALSE(host->keyWaiting());
 }
 
+// A flood of keys or a huge paste is not read into memory: once the key queue is full the
+// rest waits in the terminal, and every key still arrives, in order, as the program reads.
+TEST_F(TerminalHostTest, AFloodWaitsInTheTerminalAndNoKeyIsLost) {
+    struct Case {
+        const char* what;
+        std::string unit;  // the bytes of one key
+        KeyCode key;
+        std::string before, after;
+    };
+    const Case cases[] = {
+        {"typed letters", "q", KeyCode{'q', 0x10}, "", ""},
+        {"a pasted text", "q", KeyCode{'q', 0x10}, "\x1b[200~", "\x1b[201~"},
+        {"arrow sequences split across blocks", "\x1b[D", KeyCode{0, 0x4B}, "", ""},
+        {"modifyOtherKeys sequences", "\x1b[27;5;13~", KeyCode{0x0A, 0x1C}, "", ""},
+    };
+    constexpr std::size_t kKeys = 100000;
+    for (const Case& c : cases) {
+        ScriptedTty::State fresh;
+        tty = fresh;
+        auto host = start();
+        std::string flood = c.before;
+        for (std::size_t i = 0; i < kKeys; ++i) flood += c.unit;
+        flood += c.after;
+        tty.available = flood;
+        ASSERT_TRUE(host->keyWaiting()) << c.what;
+        const auto keysRead = [&] {
+            const std::size_t consumed = flood.size() - tty.available.size();
+            return consumed < c.before.size() ? 0 : (consumed - c.before.size()) / c.unit.size();
+        };
+        EXPECT_LE(keysRead(), TerminalHost::kKeyBufferSize + TerminalHost::kReadBlock) << c.what;
+
+        std::size_t taken = 0;
+        std::size_t mostQueued = 0;
+        for (; taken < kKeys; ++taken) {
+            if (taken % 7 == 0) (void)host->keyWaiting();  // the line reader looks ahead
+            const KeyCode key = host->readKey();
+            if (key != c.key) break;
+            mostQueued = std::max(mostQueued, keysRead() - taken - 1);
+        }
+        EXPECT_EQ(taken, kKeys) << c.what << ": every key arrives";
+        EXPECT_LE(mostQueued, TerminalHost::kKeyBufferSize + TerminalHost::kReadBlock) << c.what;
+        EXPECT_TRUE(tty.available.empty()) << c.what;
+    }
+}
+
+TEST_F(TerminalHostTest, APauseWithAFullQueueReadsNothingMoreAndEndsOnTime) {
+    auto host = start();
+    const std::string flood(3 * TerminalHost::kReadBlock, 'q');
+    tty.available = flood;
+    ASSERT_TRUE(host->keyWaiting());
+    const std::size_t left = tty.available.size();
+    ASSERT_GT(left, 0U);
+    const auto begin = std::chrono::steady_clock::now();
+    host->pause(std::chrono::milliseconds(20));
+    EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(20));
+    EXPECT_EQ(tty.available.size(), left) << "the rest stays in the terminal";
+    host->flushKeys();
+    EXPECT_TRUE(tty.available.empty()) << "the flush drops all that was typed";
+    EXPECT_FALSE(host->keyWaiting());
+}
+
 TEST_F(TerminalHostTest, ResizeRedrawsAtOnce) {
     auto host = start();
     Pc pc(*host);

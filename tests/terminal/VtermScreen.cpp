@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "platform/terminal/CodePage437.h"
+#include "platform/CodePage437.h"
 
 namespace rootfind::platform::terminal::testing {
 namespace {

@@ -21,14 +21,14 @@
 #include <vector>
 
 #include "PsfFont.h"
-#include "platform/terminal/CodePage437.h"
-#include "platform/terminal/detail/PcKeys.h"
+#include "platform/CodePage437.h"
+#include "platform/PcKeys.h"
 
 namespace {
 
 using rootfind::platform::KeyCode;
-namespace cp437 = rootfind::platform::terminal;
-namespace keys = rootfind::platform::terminal::detail;
+namespace cp437 = rootfind::platform;
+namespace keys = rootfind::platform;
 
 constexpr unsigned kGlyphWidth = 8, kGlyphHeight = 16, kCodes = 256;
 

@@ -4,14 +4,12 @@
 #include <array>
 #include <vector>
 
-#include "platform/terminal/CodePage437.h"
-#include "platform/terminal/detail/PcKeys.h"
+#include "platform/CodePage437.h"
+#include "platform/PcKeys.h"
 
 namespace rootfind::platform::terminal {
 namespace {
 
-using detail::Modifiers;
-using detail::NamedKey;
 
 constexpr char kEsc = '\x1b';
 // A CSI longer than this is no key; its bytes are dropped as they come.
@@ -32,6 +30,31 @@ constexpr FinalKey kFinalKeys[] = {
     {'H', NamedKey::Home}, {'F', NamedKey::End},  {'P', NamedKey::F1},    {'Q', NamedKey::F2},
     {'R', NamedKey::F3},   {'S', NamedKey::F4},
 };
+
+// The endings of the CSI n ~ family: rxvt's ^ @ $ in place of ~ add modifiers.
+struct TildeEnding {
+    char final;
+    unsigned mods;
+};
+constexpr TildeEnding kTildeEndings[] = {
+    {'~', 0},
+    {'^', Modifiers::kCtrl},
+    {'@', Modifiers::kCtrl | Modifiers::kShift},
+    {'$', Modifiers::kShift},
+};
+
+// CSI n ~ parameters that are no key of their own.
+constexpr unsigned kPasteStart = 200;      // CSI 200 ~: a bracketed paste begins
+constexpr unsigned kModifyOtherKeys = 27;  // CSI 27;m;code ~: xterm's modifyOtherKeys
+// CSI 201 ~ ends the paste; inside it nothing else is parsed, so the marker is matched whole.
+constexpr std::string_view kPasteEndMarker = "\x1b[201~";
+
+// Other finals with a meaning of their own.
+constexpr char kCursorReportFinal = 'R';  // CSI row;column R
+constexpr char kKittyFinal = 'u';         // CSI code;mods[:event] u
+constexpr unsigned kKittyRelease = 3;     // the event of a key's release
+// The markers of private sequences: answers to queries, never keys.
+constexpr std::string_view kPrivateMarkers = "<=>?";
 
 // CSI n ~ (with rxvt's endings ^ $ @ in place of ~).
 struct TildeKey {
@@ -113,7 +136,7 @@ std::uint8_t byteAt(std::string_view in, std::size_t i) { return static_cast<std
 
 // The parameters of a CSI: fields split by ';', each the list of its ':' sub-parameters.
 // A missing number reads as 0.
-using Fields = std::vector<std::vector<unsigned>>;
+using Fields = std::vector<std::vector<unsigned>>;  // as KeyDecoder::Fields
 
 Fields parseFields(std::string_view params) {
     Fields fields(1, std::vector<unsigned>(1, 0));
@@ -143,7 +166,7 @@ std::optional<NamedKey> finalKey(char final) {
     return std::nullopt;
 }
 
-std::optional<KeyCode> named(NamedKey key, Modifiers mods) { return detail::namedKeyCode(key, mods); }
+std::optional<KeyCode> named(NamedKey key, Modifiers mods) { return namedKeyCode(key, mods); }
 
 // A key given by its Unicode code (kitty's CSI u, modifyOtherKeys' CSI 27;m;code ~).
 std::optional<KeyCode> codedKey(unsigned code, Modifiers mods) {
@@ -157,12 +180,12 @@ std::optional<KeyCode> codedKey(unsigned code, Modifiers mods) {
     if (code >= kKittyKeypadFirst && code - kKittyKeypadFirst < std::size(kKittyKeypad)) {
         const KittyKeypadKey& k = kKittyKeypad[code - kKittyKeypadFirst];
         if (k.character == 0) return named(k.key, mods);
-        return detail::characterKeyCode(static_cast<unsigned char>(k.character), mods);
+        return characterKeyCode(static_cast<unsigned char>(k.character), mods);
     }
     if (code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0) || code > 0x10FFFF) {
         return std::nullopt;
     }
-    return detail::characterKeyCode(static_cast<char32_t>(code), mods);
+    return characterKeyCode(static_cast<char32_t>(code), mods);
 }
 
 // One UTF-8 character from in[start]: its length and value, or invalid (a lead byte that is
@@ -207,7 +230,7 @@ std::optional<KeyCode> metaKey(std::uint8_t byte) {
     const auto c = static_cast<char32_t>(byte & 0x7FU);
     if (c == 0x7F) return named(NamedKey::Backspace, Modifiers{Modifiers::kAlt});
     if (c < 0x20) return std::nullopt;
-    return detail::characterKeyCode(c, Modifiers{Modifiers::kAlt});
+    return characterKeyCode(c, Modifiers{Modifiers::kAlt});
 }
 
 }  // namespace
@@ -277,11 +300,11 @@ KeyDecoder::Outcome KeyDecoder::decodeOne(std::string_view in, bool final, std::
 // A byte below 80h on its own: a control code or a printable character.
 void KeyDecoder::decodeControl(std::uint8_t byte) {
     if (byte >= 0x20 && byte < 0x7F) {
-        push(detail::characterKeyCode(byte, {}));
+        push(characterKeyCode(byte, {}));
         return;
     }
     switch (byte) {
-        case 0x00: push(detail::ext(0x03)); return;  // Ctrl-2 (Ctrl-@, Ctrl-Space)
+        case 0x00: push(ext(0x03)); return;  // Ctrl-2 (Ctrl-@, Ctrl-Space)
         case 0x09: push(named(NamedKey::Tab, {})); return;
         case 0x0D: push(named(NamedKey::Enter, {})); return;
         case 0x08:
@@ -291,15 +314,15 @@ void KeyDecoder::decodeControl(std::uint8_t byte) {
             } else if (byte == 0x7F) {
                 push(named(NamedKey::Backspace, Modifiers{Modifiers::kCtrl}));
             } else {
-                push(detail::characterKeyCode('h', Modifiers{Modifiers::kCtrl}));
+                push(characterKeyCode('h', Modifiers{Modifiers::kCtrl}));
             }
             return;
-        case 0x1C: push(detail::characterKeyCode('\\', Modifiers{Modifiers::kCtrl})); return;
-        case 0x1D: push(detail::characterKeyCode(']', Modifiers{Modifiers::kCtrl})); return;
-        case 0x1E: push(detail::characterKeyCode('^', Modifiers{Modifiers::kCtrl})); return;
-        case 0x1F: push(detail::characterKeyCode('_', Modifiers{Modifiers::kCtrl})); return;
+        case 0x1C: push(characterKeyCode('\\', Modifiers{Modifiers::kCtrl})); return;
+        case 0x1D: push(characterKeyCode(']', Modifiers{Modifiers::kCtrl})); return;
+        case 0x1E: push(characterKeyCode('^', Modifiers{Modifiers::kCtrl})); return;
+        case 0x1F: push(characterKeyCode('_', Modifiers{Modifiers::kCtrl})); return;
         default:  // Ctrl-A to Ctrl-Z
-            push(detail::characterKeyCode(byte + 0x60U, Modifiers{Modifiers::kCtrl}));
+            push(characterKeyCode(byte + 0x60U, Modifiers{Modifiers::kCtrl}));
             return;
     }
 }
@@ -316,7 +339,7 @@ KeyDecoder::Outcome KeyDecoder::decodeEscape(std::string_view in, bool final, st
     if (c == '[' || c == 'O') {
         if (in.size() == 2 && final) {  // ESC [ or ESC O and nothing after: Alt with the letter
             used = 2;
-            push(detail::characterKeyCode(static_cast<unsigned char>(c), alt));
+            push(characterKeyCode(static_cast<unsigned char>(c), alt));
             return Outcome::Done;
         }
         return c == '[' ? decodeCsi(in, 2, final, used, false) : decodeSs3(in, 2, final, used, false);
@@ -353,7 +376,7 @@ KeyDecoder::Outcome KeyDecoder::decodeEscape(std::string_view in, bool final, st
     }
     used = 2;
     if (byte >= 0x20 && byte < 0x7F) {
-        push(detail::characterKeyCode(byte, alt));
+        push(characterKeyCode(byte, alt));
     } else if (byte == 0x7F || byte == options_.backspace) {
         push(named(NamedKey::Backspace, alt));
     } else if (byte == 0x0D) {
@@ -365,124 +388,141 @@ KeyDecoder::Outcome KeyDecoder::decodeEscape(std::string_view in, bool final, st
     return Outcome::Done;
 }
 
+// CSI in three stages: its framing (how many bytes, whether whole, dropped or unfinished),
+// what a whole sequence of the modifier grammar means, and the irregular forms matched whole.
 KeyDecoder::Outcome KeyDecoder::decodeCsi(std::string_view in, std::size_t start, bool final,
                                           std::size_t& used, bool alt) {
-    std::size_t i = start;
-    const auto needMore = [&] {
-        if (!final) return Outcome::NeedMore;
-        used = in.size();  // an unfinished sequence at the timer's end is dropped
-        return Outcome::Done;
-    };
+    Csi csi;
+    switch (frameCsi(in, start, used, csi)) {
+        case Frame::Unfinished:
+            if (!final) return Outcome::NeedMore;
+            used = in.size();  // an unfinished sequence at the timer's end is dropped
+            return Outcome::Done;
+        case Frame::Dropped: return Outcome::Done;
+        case Frame::Irregular: pushIrregular(in.substr(0, used), alt); return Outcome::Done;
+        case Frame::Whole: break;
+    }
+    // A private marker: an answer to a query. Intermediate bytes: no key has them.
+    if (csi.marker != 0 || csi.intermediates) return Outcome::Done;
+    if (!decodeCsiKey(csi, alt)) pushIrregular(in.substr(0, used), alt);
+    return Outcome::Done;
+}
 
+KeyDecoder::Frame KeyDecoder::frameCsi(std::string_view in, std::size_t start, std::size_t& used, Csi& csi) {
+    std::size_t i = start;
     if (i < in.size() && in[i] == '[') {  // the Linux console's ESC [ [ letter
-        if (i + 1 >= in.size()) return needMore();
+        if (i + 1 >= in.size()) return Frame::Unfinished;
         if (!isFinalByte(in[i + 1])) {
             used = i + 1;
-            return Outcome::Done;
+            return Frame::Dropped;
         }
         used = i + 2;
-    } else {
-        char marker = 0;
-        if (i < in.size() && (in[i] == '<' || in[i] == '=' || in[i] == '>' || in[i] == '?')) {
-            marker = in[i++];
+        return Frame::Irregular;
+    }
+    if (i < in.size() && kPrivateMarkers.find(in[i]) != std::string_view::npos) csi.marker = in[i++];
+    // Past the length limit, the rest of the sequence is dropped as it comes; the limit falls
+    // on the same byte however the bytes arrive.
+    const auto overlong = [&] {
+        if (i - start <= kMaxSequence) return false;
+        used = i;
+        skip_ = Skip::Sequence;
+        return true;
+    };
+    const std::size_t paramsStart = i;
+    while (i < in.size() && isParameterByte(in[i])) {
+        if (overlong()) return Frame::Dropped;
+        ++i;
+    }
+    const std::size_t paramsEnd = i;
+    bool dollarEnding = false;
+    while (i < in.size() && isIntermediateByte(in[i])) {
+        if (overlong()) return Frame::Dropped;
+        // rxvt ends Shift-modified keys with $; in answers (private marker) $ is an
+        // intermediate byte before the final.
+        if (in[i] == '$' && csi.marker == 0 && paramsEnd > paramsStart) {
+            dollarEnding = true;
+            break;
         }
-        // Past the length limit, the rest of the sequence is dropped as it comes; the limit
-        // falls on the same byte however the bytes arrive.
-        const auto overlong = [&] {
-            if (i - start <= kMaxSequence) return false;
-            used = i;
-            skip_ = Skip::Sequence;
-            return true;
-        };
-        const std::size_t paramsStart = i;
-        while (i < in.size() && isParameterByte(in[i])) {
-            if (overlong()) return Outcome::Done;
-            ++i;
-        }
-        const std::size_t paramsEnd = i;
-        char dollar = 0;
-        while (i < in.size() && isIntermediateByte(in[i])) {
-            if (overlong()) return Outcome::Done;
-            // rxvt ends Shift-modified keys with $; in answers (private marker) $ is an
-            // intermediate byte before the final.
-            if (in[i] == '$' && marker == 0 && paramsEnd > paramsStart) {
-                dollar = '$';
-                break;
-            }
-            ++i;
-        }
-        if (overlong()) return Outcome::Done;
-        if (dollar == 0 && i >= in.size()) return needMore();
-        if (dollar == 0 && !isFinalByte(in[i])) {
-            used = i;  // malformed: the bytes so far are dropped, this one is decoded anew
-            return Outcome::Done;
-        }
-        used = i + 1;
-        if (marker != 0) return Outcome::Done;  // an answer to a query
+        ++i;
+    }
+    if (overlong()) return Frame::Dropped;
+    if (!dollarEnding && i >= in.size()) return Frame::Unfinished;
+    if (!dollarEnding && !isFinalByte(in[i])) {
+        used = i;  // malformed: the bytes so far are dropped, this one is decoded anew
+        return Frame::Dropped;
+    }
+    used = i + 1;
+    csi.params = in.substr(paramsStart, paramsEnd - paramsStart);
+    csi.intermediates = i > paramsEnd && !dollarEnding;
+    csi.final = in[i];
+    return Frame::Whole;
+}
 
-        const char finalByte = in[i];
-        const Fields fields = parseFields(in.substr(paramsStart, paramsEnd - paramsStart));
-        const bool hasIntermediates = i > paramsEnd && dollar == 0;
-        if (hasIntermediates) return Outcome::Done;
-        Modifiers mods = modifiersOf(field(fields, 1));
-        if (alt) mods.mask |= Modifiers::kAlt;
+// The modifier grammar: CSI 1;m letter, kitty's CSI code;m u, CSI n;m ~ and rxvt's endings.
+// False when the sequence is none of them.
+bool KeyDecoder::decodeCsiKey(const Csi& csi, bool alt) {
+    const Fields fields = parseFields(csi.params);
+    Modifiers mods = modifiersOf(field(fields, 1));
+    if (alt) mods.mask |= Modifiers::kAlt;
 
-        // CSI row;column R answers the cursor-position question, whenever it comes. On row 1
-        // it reads like xterm's F3 with modifiers (CSI 1;m R); the report wins.
-        if (finalByte == 'R' && fields.size() == 2) return Outcome::Done;
-        if (const auto key = finalKey(finalByte);
-            key && fields.size() <= 2 && field(fields, 0) <= 1) {
-            push(named(*key, mods));
-            return Outcome::Done;
-        }
-        if (finalByte == 'u') {
-            // kitty: code[:alternates];mods[:event]; event 3 is a release.
-            if (fields.size() > 1 && fields[1].size() > 1 && fields[1][1] == 3) return Outcome::Done;
-            push(codedKey(field(fields, 0), mods));
-            return Outcome::Done;
-        }
-        if (finalByte == '~' || finalByte == '^' || finalByte == '@' || finalByte == '$') {
-            const unsigned number = field(fields, 0);
-            if (finalByte == '^') mods.mask |= Modifiers::kCtrl;
-            if (finalByte == '@') mods.mask |= Modifiers::kCtrl | Modifiers::kShift;
-            if (finalByte == '$') mods.mask |= Modifiers::kShift;
-            if (number == 200 && finalByte == '~') {
-                paste_ = true;
-                pasteAfterCr_ = false;
-                return Outcome::Done;
-            }
-            if (number == 27 && fields.size() == 3) {  // modifyOtherKeys
-                push(codedKey(field(fields, 2), mods));
-                return Outcome::Done;
-            }
-            if (fields.size() > 2) return Outcome::Done;
-            for (const TildeKey& k : kTildeKeys) {
-                if (k.number == number) {
-                    push(named(k.key, mods));
-                    return Outcome::Done;
-                }
-            }
-            for (const UpperFunctionKey& k : kUpperFunctionKeys) {
-                if (k.number == number) {
-                    mods.mask |= Modifiers::kShift;
-                    push(named(options_.linuxConsole ? k.linuxConsole : k.rxvt, mods));
-                    return Outcome::Done;
-                }
-            }
-            return Outcome::Done;
+    // CSI row;column R answers the cursor-position question, whenever it comes. On row 1 it
+    // reads like xterm's F3 with modifiers (CSI 1;m R); the report wins.
+    if (csi.final == kCursorReportFinal && fields.size() == 2) return true;
+    if (const auto key = finalKey(csi.final); key && fields.size() <= 2 && field(fields, 0) <= 1) {
+        push(named(*key, mods));
+        return true;
+    }
+    if (csi.final == kKittyFinal) {
+        // kitty: code[:alternates];mods[:event].
+        if (fields.size() > 1 && fields[1].size() > 1 && fields[1][1] == kKittyRelease) return true;
+        push(codedKey(field(fields, 0), mods));
+        return true;
+    }
+    for (const TildeEnding& ending : kTildeEndings) {
+        if (ending.final != csi.final) continue;
+        mods.mask |= ending.mods;
+        decodeTilde(fields, mods, csi.final);
+        return true;
+    }
+    return false;
+}
+
+void KeyDecoder::decodeTilde(const Fields& fields, Modifiers mods, char final) {
+    const unsigned number = field(fields, 0);
+    if (number == kPasteStart && final == '~') {
+        paste_ = true;
+        pasteAfterCr_ = false;
+        return;
+    }
+    if (number == kModifyOtherKeys && fields.size() == 3) {  // CSI 27;m;code ~
+        push(codedKey(field(fields, 2), mods));
+        return;
+    }
+    if (fields.size() > 2) return;
+    for (const TildeKey& k : kTildeKeys) {
+        if (k.number == number) {
+            push(named(k.key, mods));
+            return;
         }
     }
+    for (const UpperFunctionKey& k : kUpperFunctionKeys) {
+        if (k.number == number) {
+            mods.mask |= Modifiers::kShift;
+            push(named(options_.linuxConsole ? k.linuxConsole : k.rxvt, mods));
+            return;
+        }
+    }
+}
 
-    // The irregular forms, matched whole.
-    const std::string_view sequence = in.substr(0, used);
+// The irregular forms, matched whole (after the ESC of Alt).
+void KeyDecoder::pushIrregular(std::string_view sequence, bool alt) {
     const std::string_view tail = alt ? sequence.substr(1) : sequence;
     for (const ExactSequence& s : kExactSequences) {
         if (s.bytes == tail) {
             push(named(s.key, Modifiers{s.mods | (alt ? Modifiers::kAlt : 0U)}));
-            break;
+            return;
         }
     }
-    return Outcome::Done;
 }
 
 KeyDecoder::Outcome KeyDecoder::decodeSs3(std::string_view in, std::size_t start, bool final,
@@ -507,7 +547,7 @@ KeyDecoder::Outcome KeyDecoder::decodeSs3(std::string_view in, std::size_t start
         return Outcome::Done;
     }
     if (const auto at = kKeypadFinals.find(finalByte); at != std::string_view::npos) {
-        push(detail::characterKeyCode(static_cast<unsigned char>(kKeypadCharacters[at]), mods));
+        push(characterKeyCode(static_cast<unsigned char>(kKeypadCharacters[at]), mods));
         return Outcome::Done;
     }
     const std::string_view tail = in.substr(alt ? 1 : 0, used - (alt ? 1 : 0));
@@ -549,7 +589,7 @@ KeyDecoder::Outcome KeyDecoder::decodeHighByte(std::string_view in, bool final, 
         if (u.status == Utf8::Status::Incomplete && !final) return Outcome::NeedMore;
         if (u.status == Utf8::Status::Valid) {
             used = u.length;
-            push(detail::characterKeyCode(u.character, {}));
+            push(characterKeyCode(u.character, {}));
             return Outcome::Done;
         }
     }
@@ -562,15 +602,14 @@ KeyDecoder::Outcome KeyDecoder::decodeHighByte(std::string_view in, bool final, 
 // Enter (CR LF once); other control codes, and any ESC that does not start the end marker,
 // are dropped.
 KeyDecoder::Outcome KeyDecoder::decodePaste(std::string_view in, bool final, std::size_t& used) {
-    static constexpr std::string_view kEnd = "\x1b[201~";
     const auto byte = byteAt(in, 0);
     const bool afterCr = pasteAfterCr_;
     pasteAfterCr_ = false;
     used = 1;
     if (byte == 0x1B) {
-        const std::string_view head = in.substr(0, std::min(in.size(), kEnd.size()));
-        if (kEnd.substr(0, head.size()) == head) {
-            if (!final && head.size() < kEnd.size()) {
+        const std::string_view head = in.substr(0, std::min(in.size(), kPasteEndMarker.size()));
+        if (kPasteEndMarker.substr(0, head.size()) == head) {
+            if (!final && head.size() < kPasteEndMarker.size()) {
                 pasteAfterCr_ = afterCr;
                 return Outcome::NeedMore;
             }
@@ -592,7 +631,7 @@ KeyDecoder::Outcome KeyDecoder::decodePaste(std::string_view in, bool final, std
     }
     if (byte < 0x20 || byte == 0x7F) return Outcome::Done;
     if (byte < 0x80) {
-        push(detail::characterKeyCode(byte, {}));
+        push(characterKeyCode(byte, {}));
         return Outcome::Done;
     }
     const Utf8 u = decodeUtf8(in, 0);
@@ -602,7 +641,7 @@ KeyDecoder::Outcome KeyDecoder::decodePaste(std::string_view in, bool final, std
     }
     if (u.status == Utf8::Status::Valid) {
         used = u.length;
-        push(detail::characterKeyCode(u.character, {}));
+        push(characterKeyCode(u.character, {}));
     } else if (!options_.utf8) {
         if (const auto code = codeOfTyped(byte)) push(KeyCode{*code, 0});
     }

@@ -28,7 +28,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/PcKeys.h"
 #include "platform/Types.h"
 
 namespace rootfind::platform::terminal {
@@ -68,6 +70,16 @@ private:
     // What the bytes now coming belong to: an overlong CSI, dropped up to its final byte; a
     // control string, dropped up to its terminator.
     enum class Skip : std::uint8_t { None, Sequence, String };
+    // How a CSI's bytes stand: unfinished so far, dropped (used bytes), a whole sequence of
+    // the modifier grammar, or one of the irregular forms matched whole.
+    enum class Frame : std::uint8_t { Unfinished, Dropped, Whole, Irregular };
+    struct Csi {
+        char marker = 0;            // a private marker: < = > ?
+        std::string_view params;    // the parameter bytes
+        bool intermediates = false;
+        char final = 0;
+    };
+    using Fields = std::vector<std::vector<unsigned>>;
 
     void decode(bool final);
     // Each decodes the start of in: Done with used > 0 bytes taken (keys pushed, or the bytes
@@ -76,6 +88,10 @@ private:
     Outcome decodeEscape(std::string_view in, bool final, std::size_t& used);
     Outcome decodeCsi(std::string_view in, std::size_t start, bool final, std::size_t& used,
                       bool alt);
+    Frame frameCsi(std::string_view in, std::size_t start, std::size_t& used, Csi& csi);
+    bool decodeCsiKey(const Csi& csi, bool alt);
+    void decodeTilde(const Fields& fields, Modifiers mods, char final);
+    void pushIrregular(std::string_view sequence, bool alt);
     Outcome decodeSs3(std::string_view in, std::size_t start, bool final, std::size_t& used,
                       bool alt);
     Outcome decodeString(std::string_view in, bool final, std::size_t& used);

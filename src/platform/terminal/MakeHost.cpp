@@ -1,4 +1,4 @@
-#include "platform/terminal/MakeHost.h"
+#include "platform/MakeHost.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/LineModeHost.h"
+#include "platform/LineModeHost.h"
+#include "platform/StreamHost.h"
+#include "platform/terminal/PosixStream.h"
 #include "platform/terminal/PosixTty.h"
-#include "platform/terminal/StreamHost.h"
 #include "platform/terminal/TerminalHost.h"
 
 namespace rootfind::platform::terminal {
@@ -27,14 +28,22 @@ std::optional<std::string> variable(const char* name) {
 }
 
 }  // namespace
+}  // namespace rootfind::platform::terminal
 
+namespace rootfind::platform {
+
+// A terminal host when standard input or standard output is a terminal (the page on standard
+// output, or on the controlling terminal when standard output is redirected), a stream host
+// otherwise (a batch run with the page kept in memory). A terminal that cannot address the
+// cursor (TERM=dumb) gets a line-mode host: the dialogue as in batch.
 std::unique_ptr<Host> makeHost() {
+    using namespace terminal;  // the terminal's hosts and what they are made of
     const bool inputIsTerminal = ::isatty(STDIN_FILENO) == 1;
     const bool outputIsTerminal = ::isatty(STDOUT_FILENO) == 1;
     if (!inputIsTerminal && !outputIsTerminal) {
         StartState start;
         start.environment = processEnvironment();
-        return std::make_unique<StreamHost>(std::move(start), STDIN_FILENO, STDOUT_FILENO);
+        return std::make_unique<StreamHost>(std::move(start), posixStream(STDIN_FILENO), posixStream(STDOUT_FILENO));
     }
 
     // A terminal that cannot address the cursor gets the dialogue as in batch.
@@ -42,7 +51,7 @@ std::unique_ptr<Host> makeHost() {
     if (profile.lineMode) {
         StartState start;
         start.environment = processEnvironment();
-        return std::make_unique<LineModeHost>(std::move(start), STDIN_FILENO, STDOUT_FILENO,
+        return std::make_unique<LineModeHost>(std::move(start), posixStream(STDIN_FILENO), posixStream(STDOUT_FILENO),
                                               inputIsTerminal && outputIsTerminal);
     }
 
@@ -66,4 +75,4 @@ std::unique_ptr<Host> makeHost() {
     return std::make_unique<TerminalHost>(std::move(tty), std::move(setup));
 }
 
-}  // namespace rootfind::platform::terminal
+}  // namespace rootfind::platform

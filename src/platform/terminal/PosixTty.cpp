@@ -97,6 +97,15 @@ Tty::Wait PosixTty::wait(std::optional<std::chrono::milliseconds> timeout) {
     return Wait::Closed;
 }
 
+Tty::Wait PosixTty::waitForSignal(std::optional<std::chrono::milliseconds> timeout) {
+    pollfd wake{signals::wakeDescriptor(), POLLIN, 0};
+    const nfds_t count = wake.fd >= 0 ? 1 : 0;
+    const int ms = timeout ? static_cast<int>(timeout->count()) : -1;
+    const int ready = ::poll(count != 0 ? &wake : nullptr, count, ms);
+    if (ready != 0) return Wait::Signal;  // the handler's byte, or an interrupted poll
+    return Wait::Timeout;
+}
+
 std::optional<TerminalSize> PosixTty::size() {
     winsize w{};
     if (::ioctl(output_, TIOCGWINSZ, &w) != 0 || w.ws_row == 0 || w.ws_col == 0) return std::nullopt;

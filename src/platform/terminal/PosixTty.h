@@ -20,6 +20,7 @@ public:
     bool write(std::string_view bytes) override;
     bool writeWithin(std::string_view bytes, std::chrono::milliseconds limit) override;
     Wait wait(std::optional<std::chrono::milliseconds> timeout) override;
+    Wait waitForSignal(std::optional<std::chrono::milliseconds> timeout) override;
     std::optional<TerminalSize> size() override;
     SignalEvents takeSignalEvents() override;
     int descriptor() const override { return output_; }

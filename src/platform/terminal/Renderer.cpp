@@ -4,7 +4,8 @@
 #include <array>
 #include <limits>
 
-#include "platform/terminal/CodePage437.h"
+#include "platform/CodePage437.h"
+#include "platform/Palette.h"
 
 namespace rootfind::platform::terminal {
 namespace {
@@ -13,13 +14,16 @@ namespace {
 // as ANSI colour numbers (0 black, 1 red, 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan, 7 white).
 constexpr std::array<int, 8> kAnsiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// The standard palette of the VGA text modes, as 0xRRGGBB.
-constexpr std::array<std::uint32_t, 16> kPcPalette = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
 constexpr unsigned kUnreachable = std::numeric_limits<unsigned>::max() / 4;
+
+// The renderer's cost weights, in bytes sent: estimates that choose between ways of bringing
+// the terminal in line, never limits.
+constexpr unsigned kRunStartCost = 5;         // a cursor move to a run of changed cells
+constexpr unsigned kEraseBelowCost = 12;      // a move to column 0, a colour change and CSI J
+constexpr unsigned kEraseBelowMinRows = 3;    // fewer changed rows never pay for an erase below
+constexpr unsigned kEraseRunMinCells = 4;     // a shorter blank run to the row's end is written
+constexpr unsigned kBackspaceMoveMost = 3;    // up to three columns left: backspaces, not CSI D
+constexpr std::size_t kSynchronizedMinBytes = 17;  // a smaller update is one write anyway
 
 // Codes shown as a plain blank: the space, 00h and FFh.
 constexpr bool isBlankCode(std::uint8_t code) { return code == 0x20 || code == 0x00 || code == 0xFF; }
@@ -161,22 +165,19 @@ void Renderer::scrolled(const Display& before, Region region, std::uint8_t lines
 
     const unsigned height = region.bottom - region.top + 1U;
     if (region.left != 0 || region.right + 1U != before.columns || lines >= height) return;
-    if (visibleRows_ == 0) {
-        visibleRows_ = std::min(terminal_.rows, unsigned{before.rows});
-        visibleColumns_ = std::min(terminal_.columns, unsigned{before.columns});
-    }
+    if (view_.rows == 0) view_.fit(terminal_, before.rows, before.columns);
     fitGrid(before.rows, before.columns);
-    const unsigned first = std::max<unsigned>(region.top, top_);
-    const unsigned last = std::min<unsigned>(region.bottom, top_ + visibleRows_ - 1);
+    const unsigned first = std::max<unsigned>(region.top, view_.top);
+    const unsigned last = std::min<unsigned>(region.bottom, view_.top + view_.rows - 1);
     if (first > last || last - first + 1 <= lines) return;  // the update redraws what shows
-    const unsigned top = first - top_;
-    const unsigned bottom = last - top_;
+    const unsigned top = first - view_.top;
+    const unsigned bottom = last - view_.top;
 
     // The rows scrolled in are blank, in the attribute of the region's bottom row as a rule.
     const Cell bottomLeft = before.at(region.bottom, 0);
     setScrollRegion(top, bottom);
     moveTo(bottom, cursorKnown_ && !pendingWrap_ && cursorRow_ == bottom ? cursorColumn_ : 0);
-    if (visibleColumns_ < terminal_.columns) {
+    if (view_.columns < terminal_.columns) {
         // The rows scrolled in reach past the page's edge: they are erased in the terminal's
         // own colours, which is what lies beyond the page, and the update draws the page's part.
         setStyle(Style{kAny, kDefault, false, false, false});
@@ -188,7 +189,7 @@ void Renderer::scrolled(const Display& before, Region region, std::uint8_t lines
     for (unsigned i = 0; i < lines; ++i) out_ += "\x1b" "D";  // index: up one at the margin
 
     touchRows(top, bottom);
-    const bool clipped = region.bottom > top_ + visibleRows_ - 1;
+    const bool clipped = region.bottom > view_.top + view_.rows - 1;
     for (unsigned r = top; r + lines <= bottom; ++r) {
         std::copy_n(&shadow(r + lines, 0), gridColumns_, &shadow(r, 0));
     }
@@ -224,51 +225,36 @@ void Renderer::setScrollRegion(unsigned top, unsigned bottom) {
 // --- Updates -----------------------------------------------------------------------------------
 
 void Renderer::update(const Display& page) {
-    visibleRows_ = std::min(terminal_.rows, unsigned{page.rows});
-    visibleColumns_ = std::min(terminal_.columns, unsigned{page.columns});
+    view_.fit(terminal_, page.rows, page.columns);
     fitGrid(page.rows, page.columns);
-    followCursor(page);
+    view_.follow(page.cursorRow, page.cursorColumn, page.rows, page.columns);
     findChangedRows(page);
     eraseBelowWhereCheaper(page);
-    for (unsigned row = 0; row < visibleRows_; ++row) {
+    for (unsigned row = 0; row < view_.rows; ++row) {
         if (changed_[row]) updateRow(page, row);
     }
     placeCursor(page);
     lastPage_ = page.cells;
-    lastTop_ = top_;
-    lastLeft_ = left_;
+    lastTop_ = view_.top;
+    lastLeft_ = view_.left;
     std::fill(touched_.begin(), touched_.end(), false);
 
     // Several moves and writes (scrolls included) in one frame: the terminal shows them at once
     // where it can.
-    if (options_.synchronizedOutput && out_.size() > 16) {
+    if (options_.synchronizedOutput && out_.size() >= kSynchronizedMinBytes) {
         out_.insert(0, "\x1b[?2026h");
         out_ += "\x1b[?2026l";
     }
 }
 
-// The viewport keeps the cursor in view: rows move no more than they must; columns move by
-// half the width, so that typing along a row does not shift the view at every key.
-void Renderer::followCursor(const Display& page) {
-    const unsigned row = std::min<unsigned>(page.cursorRow, page.rows - 1U);
-    if (row < top_) top_ = row;
-    if (row >= top_ + visibleRows_) top_ = row + 1 - visibleRows_;
-    top_ = std::min(top_, unsigned{page.rows} - visibleRows_);
-
-    const unsigned column = std::min<unsigned>(page.cursorColumn, page.columns - 1U);
-    const unsigned half = visibleColumns_ / 2;
-    if (column < left_ || column >= left_ + visibleColumns_) left_ = column > half ? column - half : 0;
-    left_ = std::min(left_, unsigned{page.columns} - visibleColumns_);
-}
-
 void Renderer::findChangedRows(const Display& page) {
     changed_.assign(gridRows_, false);
-    const bool sameView = lastPage_.size() == page.cells.size() && lastTop_ == top_ && lastLeft_ == left_;
-    for (unsigned row = 0; row < visibleRows_; ++row) {
-        const auto first = std::size_t{top_ + row} * page.columns + left_;
+    const bool sameView = lastPage_.size() == page.cells.size() && lastTop_ == view_.top && lastLeft_ == view_.left;
+    for (unsigned row = 0; row < view_.rows; ++row) {
+        const auto first = std::size_t{view_.top + row} * page.columns + view_.left;
         changed_[row] = touched_[row] || !sameView ||
                         !std::equal(page.cells.begin() + static_cast<std::ptrdiff_t>(first),
-                                    page.cells.begin() + static_cast<std::ptrdiff_t>(first + visibleColumns_),
+                                    page.cells.begin() + static_cast<std::ptrdiff_t>(first + view_.columns),
                                     lastPage_.begin() + static_cast<std::ptrdiff_t>(first));
     }
 }
@@ -283,15 +269,15 @@ void Renderer::touchRows(unsigned first, unsigned last) {
 unsigned Renderer::rowCost(const Display& page, unsigned row, const Shown* against) const {
     unsigned cost = 0;
     bool inRun = false;
-    for (unsigned c = 0; c < visibleColumns_; ++c) {
-        const Shown want = shownOf(page.at(top_ + row, left_ + c));
+    for (unsigned c = 0; c < view_.columns; ++c) {
+        const Shown want = shownOf(page.at(view_.top + row, view_.left + c));
         const Shown& have = against != nullptr ? *against : shadow(row, c);
         if (have == want) {
             inRun = false;
             continue;
         }
         if (!have.known) return kUnreachable;  // unknown cells count as a full repaint
-        if (!inRun) cost += 5;
+        if (!inRun) cost += kRunStartCost;
         inRun = true;
         cost += static_cast<unsigned>(glyphLength(want.glyph));
     }
@@ -301,39 +287,42 @@ unsigned Renderer::rowCost(const Display& page, unsigned row, const Shown* again
 // One erase from a row down to the bottom of the terminal, where the page fills the terminal
 // below it and the erase and the cells drawn over it cost fewer bytes than the plain update.
 void Renderer::eraseBelowWhereCheaper(const Display& page) {
-    if (!owned_ || visibleRows_ != terminal_.rows || visibleColumns_ != terminal_.columns) return;
-    const Shown blank = shownOf(page.at(top_ + visibleRows_ - 1, left_ + visibleColumns_ - 1U));
+    if (!owned_ || view_.rows != terminal_.rows || view_.columns != terminal_.columns) return;
+    const Shown blank = shownOf(page.at(view_.top + view_.rows - 1, view_.left + view_.columns - 1U));
     Shown erased{0x20, blank.style, true};
     erased.style.foreground = kAny;
     erased.style.bold = erased.style.blink = false;
     if (!canErase(erased)) return;
     if (!options_.backgroundErase) erased.style.background = kDefault;
     // One erase and a redraw over it pays only where several rows change at once.
-    if (std::count(changed_.begin(), changed_.begin() + static_cast<std::ptrdiff_t>(visibleRows_), true) < 3) return;
+    if (std::count(changed_.begin(), changed_.begin() + static_cast<std::ptrdiff_t>(view_.rows), true) <
+        kEraseBelowMinRows) {
+        return;
+    }
 
-    std::vector<unsigned> keep(visibleRows_);
-    std::vector<unsigned> over(visibleRows_);
-    for (unsigned r = 0; r < visibleRows_; ++r) {
+    std::vector<unsigned> keep(view_.rows);
+    std::vector<unsigned> over(view_.rows);
+    for (unsigned r = 0; r < view_.rows; ++r) {
         keep[r] = changed_[r] ? rowCost(page, r, nullptr) : 0;
         over[r] = rowCost(page, r, &erased);
     }
     unsigned best = kUnreachable;
-    unsigned bestRow = visibleRows_;
+    unsigned bestRow = view_.rows;
     unsigned kept = 0;
     unsigned suffix = 0;
-    for (unsigned r = 0; r < visibleRows_; ++r) suffix += over[r];
-    for (unsigned r = 0; r <= visibleRows_; ++r) {
-        const unsigned cost = r == visibleRows_ ? kept : kept + 12 + suffix;
+    for (unsigned r = 0; r < view_.rows; ++r) suffix += over[r];
+    for (unsigned r = 0; r <= view_.rows; ++r) {
+        const unsigned cost = r == view_.rows ? kept : kept + kEraseBelowCost + suffix;
         if (cost < best) {
             best = cost;
             bestRow = r;
         }
-        if (r < visibleRows_) {
+        if (r < view_.rows) {
             kept = std::min(kept + keep[r], kUnreachable);
             suffix -= over[r];
         }
     }
-    if (bestRow == visibleRows_) return;
+    if (bestRow == view_.rows) return;
 
     moveTo(bestRow, 0);
     setStyle(erased.style);
@@ -344,19 +333,19 @@ void Renderer::eraseBelowWhereCheaper(const Display& page) {
 }
 
 void Renderer::updateRow(const Display& page, unsigned row) {
-    const unsigned pageRow = top_ + row;
-    for (unsigned c = 0; c < visibleColumns_; ++c) {
-        const Shown want = shownOf(page.at(pageRow, left_ + c));
+    const unsigned pageRow = view_.top + row;
+    for (unsigned c = 0; c < view_.columns; ++c) {
+        const Shown want = shownOf(page.at(pageRow, view_.left + c));
         if (shadow(row, c) == want) continue;
 
         // A blank run to the end of the row: one erase where that is shorter.
         if (canErase(want)) {
             unsigned end = c;
-            while (end < visibleColumns_ && shownOf(page.at(pageRow, left_ + end)) == want) ++end;
-            if (end == visibleColumns_ && end - c > 3) {
+            while (end < view_.columns && shownOf(page.at(pageRow, view_.left + end)) == want) ++end;
+            if (end == view_.columns && end - c >= kEraseRunMinCells) {
                 moveTo(row, c);
                 setStyle(want.style);
-                if (visibleColumns_ == terminal_.columns) {
+                if (view_.columns == terminal_.columns) {
                     out_ += "\x1b[K";
                 } else {
                     out_ += csi(end - c, 'X', 0);  // stops at the page's edge
@@ -390,10 +379,10 @@ void Renderer::updateRow(const Display& page, unsigned row) {
 }
 
 void Renderer::placeCursor(const Display& page) {
-    const unsigned row = std::min<unsigned>(page.cursorRow, page.rows - 1U) - top_;
-    shownCursorRow_ = std::min(row, visibleRows_ - 1);
-    shownCursorColumn_ = std::min<unsigned>(page.cursorColumn - std::min<unsigned>(page.cursorColumn, left_),
-                                            visibleColumns_ - 1U);
+    const unsigned row = std::min<unsigned>(page.cursorRow, page.rows - 1U) - view_.top;
+    shownCursorRow_ = std::min(row, view_.rows - 1);
+    shownCursorColumn_ = std::min<unsigned>(page.cursorColumn - std::min<unsigned>(page.cursorColumn, view_.left),
+                                            view_.columns - 1U);
     if (page.cursorShape.hidden()) {
         if (cursorVisible_ || !cursorVisibilityKnown_) out_ += "\x1b[?25l";
         cursorVisible_ = false;
@@ -442,7 +431,7 @@ std::string Renderer::moveSequence(unsigned row, unsigned column) const {
         if (to > from) return csi(to - from, 'C');
         if (to < from) {
             const unsigned n = from - to;
-            return n <= 3 ? std::string(n, '\b') : csi(n, 'D');
+            return n <= kBackspaceMoveMost ? std::string(n, '\b') : csi(n, 'D');
         }
         return std::string();
     };
@@ -563,8 +552,7 @@ void Renderer::setStyle(const Style& want) {
 void Renderer::resize(TerminalSize terminal) {
     terminal_.rows = std::max(terminal.rows, 1U);
     terminal_.columns = std::max(terminal.columns, 1U);
-    top_ = left_ = 0;
-    visibleRows_ = visibleColumns_ = 0;
+    view_ = Viewport{};
     regionSet_ = false;
     const Shown blank{0x20, Style{kAny, kDefault, false, false, false}, true};
     layOutGrid(std::min(terminal_.rows, page_.rows), std::min(terminal_.columns, page_.columns), blank);

@@ -9,9 +9,8 @@
 // before the run is drawn over until the program writes there; the first blanking of the page
 // clears the whole terminal.
 //
-// A terminal smaller than the page shows the part of it around the page's cursor (the
-// viewport follows the cursor: row by row, and half a width at a time across); a larger one
-// shows the page at its top-left. What the renderer keeps covers only the cells it draws: the
+// A terminal smaller than the page shows the part of it around the page's cursor (a Viewport);
+// a larger one shows the page at its top-left. What the renderer keeps covers only the cells it draws: the
 // part of the terminal that shows the page, whatever the terminal's size.
 
 #include <cstdint>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "platform/Display.h"
+#include "platform/Viewport.h"
 
 namespace rootfind::platform::terminal {
 
@@ -35,12 +35,6 @@ struct RenderOptions {
     bool backgroundErase = true;      // erased cells take the current background (bce)
     bool synchronizedOutput = false;  // updates wrapped in mode 2026
     bool cursorShapes = true;         // the cursor shape can be set (DECSCUSR)
-};
-
-struct TerminalSize {
-    unsigned rows = 25;
-    unsigned columns = 80;
-    friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
 };
 
 class Renderer {
@@ -71,9 +65,8 @@ public:
     void restored();
 
     bool owned() const { return owned_; }
-    unsigned viewportTop() const { return top_; }
-    unsigned viewportLeft() const { return left_; }
-    TerminalSize terminalSize() const { return terminal_; }
+    unsigned viewportTop() const { return view_.top; }
+    unsigned viewportLeft() const { return view_.left; }
 
 private:
     static constexpr std::int8_t kDefault = -1;  // the terminal's own colour
@@ -106,7 +99,6 @@ private:
     void fitGrid(unsigned pageRows, unsigned pageColumns);
     void layOutGrid(unsigned rows, unsigned columns, Shown fill);
 
-    void followCursor(const Display& page);
     void findChangedRows(const Display& page);
     void touchRows(unsigned first, unsigned last);
     void eraseBelowWhereCheaper(const Display& page);
@@ -141,10 +133,7 @@ private:
     unsigned lastTop_ = 0;
     unsigned lastLeft_ = 0;
     bool owned_ = false;
-    unsigned top_ = 0;           // the page row on the terminal's first row
-    unsigned left_ = 0;          // the page column in the terminal's first column
-    unsigned visibleRows_ = 0;   // page rows shown
-    unsigned visibleColumns_ = 0;
+    Viewport view_;              // the part of the page the terminal shows
 
     // The terminal's state as the bytes sent so far leave it.
     unsigned cursorRow_ = 0;

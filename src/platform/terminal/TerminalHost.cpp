@@ -55,7 +55,7 @@ TerminalHost::TerminalHost(std::unique_ptr<Tty> tty, TerminalSetup setup)
       setup_(std::move(setup)),
       renderer_(setup_.profile.render, TerminalSize{}),
       decoder_(setup_.profile.keys),
-      streams_(setup_.standardInput, setup_.standardOutput) {
+      streams_(posixStream(setup_.standardInput), posixStream(setup_.standardOutput)) {
     start_.environment = setup_.environment;
     // Raw mode at once (a terminal that does not read what was written to it cannot hold up
     // the start), and the keys typed before it read as typed, as the PC's keyboard buffer
@@ -72,7 +72,7 @@ TerminalHost::TerminalHost(std::unique_ptr<Tty> tty, TerminalSetup setup)
     if (setup_.handleSignals) signals::install();
     // From here on an ending signal puts the mode back; the modes follow once they are on.
     if (setup_.handleSignals && haveMode_) signals::setRestore(tty_->descriptor(), found_, raw_, {}, {}, {});
-    decoder_.feed(std::span(reinterpret_cast<const std::uint8_t*>(typedBefore.data()), typedBefore.size()));
+    feed(std::span(reinterpret_cast<const std::uint8_t*>(typedBefore.data()), typedBefore.size()));
     askStartQuestions();
     if (setup_.handleSignals) {
         gActive = this;
@@ -139,7 +139,7 @@ void TerminalHost::askStartQuestions() {
     modesAgain_ = a.kittyFlags ? std::string("\x1b[?2004h") : modesOn_;
     updateRestoreRecord();
     send(modesOn_);
-    decoder_.feed(std::span(reinterpret_cast<const std::uint8_t*>(typed.data()), typed.size()));
+    feed(std::span(reinterpret_cast<const std::uint8_t*>(typed.data()), typed.size()));
     lastInput_ = std::chrono::steady_clock::now();
 }
 
@@ -150,7 +150,7 @@ void TerminalHost::finish() {
     if (finished_) return;
     finished_ = true;
     if (gActive == this) gActive = nullptr;
-    if (framePending_) renderer_.update(frame_);
+    if (const Display* frame = lastFrame()) renderer_.update(*frame);
     {
         const signals::Hold hold;
         (void)tty_->writeWithin(renderer_.takeOutput() + modesOff_ + renderer_.restoreSequence(),
@@ -166,22 +166,17 @@ bool TerminalHost::isConsole(Handle handle) const {
     return handle == Handle::StandardInput ? setup_.inputIsConsole : setup_.outputIsConsole;
 }
 
-void TerminalHost::present(const Display& display) {
-    frame_ = display;
-    framePending_ = true;
-}
-
 void TerminalHost::scrolled(const Display& display, Region region, std::uint8_t lines) {
     renderer_.scrolled(display, region, lines);
 }
 
 void TerminalHost::bell() { renderer_.bell(); }
 
-void TerminalHost::flush() {
+void TerminalHost::showPage(const Display* frame) {
     // Redirected output, too, is out before the program waits: a reader at the other end of a
     // pipe sees the prompt the user answers.
     (void)streams_.flush();
-    if (framePending_) renderer_.update(frame_);
+    if (frame != nullptr) renderer_.update(*frame);
     const std::string bytes = renderer_.takeOutput();
     // The record first: a signal while the bytes go out undoes what they set.
     updateRestoreRecord();
@@ -200,13 +195,30 @@ void TerminalHost::updateRestoreRecord() {
 
 // --- Keys ----------------------------------------------------------------------------------
 
+// The decoder's keys go to the queue as they are decoded. The terminal is read a block at a
+// time while the queue has room; once it is full, what a flood or a huge paste sends waits in
+// the terminal's input buffer, so the queue holds at most one block's keys beyond its size.
+void TerminalHost::feed(std::span<const std::uint8_t> bytes) {
+    decoder_.feed(bytes);
+    queueDecodedKeys();
+}
+
+void TerminalHost::expire() {
+    decoder_.expire();
+    queueDecodedKeys();
+}
+
+void TerminalHost::queueDecodedKeys() {
+    while (const auto key = decoder_.nextKey()) typeKey(*key);
+}
+
 void TerminalHost::readAvailable() {
-    std::array<std::uint8_t, 4096> buffer{};
-    for (;;) {
+    std::array<std::uint8_t, kReadBlock> buffer{};
+    while (keyRoom() > 0) {
         const auto n = tty_->read(buffer);
         if (!n) terminalGone();
         if (*n == 0) return;
-        decoder_.feed(std::span(buffer.data(), *n));
+        feed(std::span(buffer.data(), *n));
         lastInput_ = std::chrono::steady_clock::now();
         if (*n < buffer.size()) return;
     }
@@ -231,13 +243,30 @@ std::optional<std::chrono::milliseconds> TerminalHost::keyTimerLeft() const {
 }
 
 void TerminalHost::expireIfIdle() {
-    if (const auto left = keyTimerLeft(); left && left->count() == 0) decoder_.expire();
+    if (keyRoom() == 0) return;  // bytes may wait unread: no pause can be told yet
+    if (const auto left = keyTimerLeft(); left && left->count() == 0) expire();
 }
 
-void TerminalHost::await(std::optional<std::chrono::milliseconds> timeout) {
-    switch (tty_->wait(timeout)) {
+void TerminalHost::takeEvents() {
+    readAvailable();
+    expireIfIdle();
+    handleSignals();
+}
+
+// The wait ends at upTo or when the decoder's timer runs out, whichever comes first. While
+// the queue is full the terminal's input is left where it is and only a signal ends the wait.
+void TerminalHost::waitForEvents(std::optional<std::chrono::milliseconds> upTo) {
+    if (keyRoom() == 0) {
+        if (tty_->waitForSignal(upTo) == Tty::Wait::Signal) handleSignals();
+        return;
+    }
+    const auto timer = keyTimerLeft();
+    const bool timerFirst = timer && (!upTo || *timer <= *upTo);
+    switch (tty_->wait(timerFirst ? timer : upTo)) {
         case Tty::Wait::Input: readAvailable(); break;
-        case Tty::Wait::Timeout: decoder_.expire(); break;
+        case Tty::Wait::Timeout:
+            if (timerFirst) expire();
+            break;
         case Tty::Wait::Signal: handleSignals(); break;
         case Tty::Wait::Closed: terminalGone();
     }
@@ -245,7 +274,7 @@ void TerminalHost::await(std::optional<std::chrono::milliseconds> timeout) {
 
 void TerminalHost::handleSignals() {
     const SignalEvents events = tty_->takeSignalEvents();
-    breaks_ += events.interrupts;
+    typeBreak(events.interrupts);
     if (events.continued) {
         renderer_.restored();
         renderer_.repaint();
@@ -253,38 +282,26 @@ void TerminalHost::handleSignals() {
     if (events.resized) {
         if (const auto size = tty_->size()) renderer_.resize(*size);
     }
-    if (events.continued || events.resized) flush();
+    if (events.continued || events.resized) sendFrame();
 }
 
-bool TerminalHost::keyWaiting() {
-    readAvailable();
-    expireIfIdle();
-    handleSignals();
-    return breaks_ > 0 || decoder_.hasKey();
-}
-
-KeyCode TerminalHost::readKey() {
-    flush();
+// Everything typed so far is dropped, however much it is, and the decoder starts anew.
+void TerminalHost::dropTypedInput() {
+    std::array<std::uint8_t, kReadBlock> buffer{};
     for (;;) {
-        if (breaks_ > 0) {
-            --breaks_;
-            return KeyCode{0, 0};  // Ctrl-Break
-        }
-        if (const auto key = decoder_.nextKey()) return *key;
-        await(keyTimerLeft());
+        const auto n = tty_->read(buffer);
+        if (!n) terminalGone();
+        if (*n == 0) break;
+        lastInput_ = std::chrono::steady_clock::now();
+        if (*n < buffer.size()) break;
     }
-}
-
-void TerminalHost::flushKeys() {
-    readAvailable();
     decoder_.clear();
-    breaks_ = 0;
 }
 
-// --- Standard input and output, break checking, pause ----------------------------------------
+// --- Standard input and output, break checking -------------------------------------------
 
 ReadResult TerminalHost::readStandardInput() {
-    flush();
+    sendFrame();
     return streams_.readByte();
 }
 
@@ -297,22 +314,6 @@ void TerminalHost::setBreakChecking(bool on) {
     if (haveMode_) tty_->setMode(on ? found_ : raw_);
     inFoundMode_ = on;
     updateRestoreRecord();
-}
-
-void TerminalHost::pause(std::chrono::milliseconds duration) {
-    flush();
-    const auto deadline = std::chrono::steady_clock::now() + duration;
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return;
-        switch (tty_->wait(left)) {
-            case Tty::Wait::Input: readAvailable(); break;
-            case Tty::Wait::Timeout: return;
-            case Tty::Wait::Signal: handleSignals(); break;
-            case Tty::Wait::Closed: terminalGone();
-        }
-    }
 }
 
 // The terminal is gone (hung up, closed, failing): nothing can be shown any more, and no key

@@ -7,9 +7,9 @@
 // mode as found, off is raw mode.
 //
 // Updates are sent when the program waits (a key, standard input, a pause) and at the end,
-// with redirected standard output written out first;
-// present only takes note of the page, so that the cursor switched off and on around a key's
-// processing never reaches the terminal.
+// with redirected standard output written out first (the frame, the key queue and the pause
+// are InteractiveHost's). Keys are read from the terminal only while the queue has room; the
+// rest waits in the terminal's input buffer.
 //
 // Every end puts the terminal back as found: finish (called by the destructor and, should the
 // process exit without destroying the host, at exit), the handled signals, and a terminal
@@ -21,10 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Host.h"
+#include "platform/InteractiveHost.h"
+#include "platform/StandardStreams.h"
 #include "platform/terminal/KeyDecoder.h"
+#include "platform/terminal/PosixStream.h"
 #include "platform/terminal/Renderer.h"
-#include "platform/terminal/StandardStreams.h"
 #include "platform/terminal/StartQuery.h"
 #include "platform/terminal/TerminalProfile.h"
 #include "platform/terminal/Tty.h"
@@ -47,7 +48,7 @@ struct TerminalSetup {
     std::function<void()> onTerminalGone;
 };
 
-class TerminalHost : public Host {
+class TerminalHost : public InteractiveHost {
 public:
     TerminalHost(std::unique_ptr<Tty> tty, TerminalSetup setup);
     ~TerminalHost() override;
@@ -58,25 +59,29 @@ public:
     void finish();
 
     const StartState& startState() const override { return start_; }
-    bool keyWaiting() override;
-    KeyCode readKey() override;
-    void flushKeys() override;
     bool isConsole(Handle handle) const override;
     ReadResult readStandardInput() override;
     std::optional<DeviceFault> writeStandardOutput(std::span<const std::uint8_t> bytes) override;
-    void present(const Display& display) override;
     void scrolled(const Display& display, Region region, std::uint8_t lines) override;
     void bell() override;
     void setBreakChecking(bool on) override;
     bool breakChecking() const override { return breakChecking_; }
-    void pause(std::chrono::milliseconds duration) override;
+
+    // The bytes read from the terminal at a time.
+    static constexpr std::size_t kReadBlock = 4096;
 
 private:
+    void showPage(const Display* frame) override;
+    void takeEvents() override;
+    void waitForEvents(std::optional<std::chrono::milliseconds> upTo) override;
+    void dropTypedInput() override;
+
     void askStartQuestions();
-    void flush();
     void send(const std::string& bytes);
+    void feed(std::span<const std::uint8_t> bytes);
+    void expire();
+    void queueDecodedKeys();
     void readAvailable();
-    void await(std::optional<std::chrono::milliseconds> timeout);
     std::optional<std::chrono::milliseconds> keyTimer() const;
     std::optional<std::chrono::milliseconds> keyTimerLeft() const;
     void expireIfIdle();
@@ -100,9 +105,6 @@ private:
     KeyDecoder decoder_;
     std::chrono::steady_clock::time_point lastInput_{};  // when the last byte came
     StandardStreams streams_;
-    Display frame_;
-    bool framePending_ = false;
-    unsigned breaks_ = 0;
     bool finished_ = false;
 };
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal/Renderer.h"
+#include "platform/Types.h"
 
 namespace rootfind::platform::terminal {
 
@@ -51,6 +51,11 @@ public:
     }
     // Until input waits, a signal handler ran, or the timeout (none: no limit) passed.
     virtual Wait wait(std::optional<std::chrono::milliseconds> timeout) = 0;
+    // Until a signal handler ran or the timeout passed, whatever input waits: for when no
+    // more input is to be read yet. Signal or Timeout.
+    virtual Wait waitForSignal(std::optional<std::chrono::milliseconds> timeout) {
+        return wait(timeout) == Wait::Signal ? Wait::Signal : Wait::Timeout;
+    }
     virtual std::optional<TerminalSize> size() = 0;
     virtual SignalEvents takeSignalEvents() = 0;
     // The descriptor that signal handlers restore the terminal on; -1 for none.

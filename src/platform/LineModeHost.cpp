@@ -1,11 +1,12 @@
-#include "platform/terminal/LineModeHost.h"
+#include "platform/LineModeHost.h"
 
 #include <utility>
 
-namespace rootfind::platform::terminal {
+namespace rootfind::platform {
 
-LineModeHost::LineModeHost(StartState start, int input, int output, bool typedLinesShown)
-    : StreamHost(std::move(start), input, output), typedLinesShown_(typedLinesShown) {}
+LineModeHost::LineModeHost(StartState start, std::unique_ptr<ByteStream> input,
+                           std::unique_ptr<ByteStream> output, bool typedLinesShown)
+    : StreamHost(std::move(start), std::move(input), std::move(output)), typedLinesShown_(typedLinesShown) {}
 
 // The line ends are the line reader's: a carriage return, or a line feed that does not follow
 // one.
@@ -43,4 +44,4 @@ std::optional<DeviceFault> LineModeHost::writeStandardOutput(std::span<const std
     return StreamHost::writeStandardOutput(bytes.subspan(dropped));
 }
 
-}  // namespace rootfind::platform::terminal
+}  // namespace rootfind::platform

@@ -1,11 +1,11 @@
-#include "platform/terminal/CodePage437.h"
+#include "platform/CodePage437.h"
 
 #include <algorithm>
 #include <array>
 #include <iterator>
 #include <string_view>
 
-namespace rootfind::platform::terminal {
+namespace rootfind::platform {
 namespace {
 // Code page 437 as IBM documents it; the glyphs of 01h-1Fh and 7Fh as the display adapter
 // draws them. 00h and FFh (a no-break space) are shown as plain blanks.
@@ -145,4 +145,4 @@ std::optional<std::uint8_t> codeOfTyped(char32_t character) {
     return it->code;
 }
 
-}  // namespace rootfind::platform::terminal
+}  // namespace rootfind::platform

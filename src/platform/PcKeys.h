@@ -9,7 +9,7 @@
 
 #include "platform/Types.h"
 
-namespace rootfind::platform::terminal::detail {
+namespace rootfind::platform {
 
 // The keys that terminals send as sequences.
 enum class NamedKey : std::uint8_t {
@@ -18,6 +18,7 @@ enum class NamedKey : std::uint8_t {
     Enter, Tab, Backspace, Escape,
 };
 inline constexpr std::size_t kNamedKeyCount = 26;
+static_assert(kNamedKeyCount == static_cast<std::size_t>(NamedKey::Escape) + 1, "one row per named key");
 
 // Modifier state as terminals encode it: the parameter m of CSI 1;m A is 1 + this mask.
 struct Modifiers {
@@ -36,6 +37,11 @@ struct NamedKeyCodes {
 };
 
 inline constexpr KeyCode ext(std::uint8_t scan) { return KeyCode{0x00, scan}; }
+
+// Ctrl-Break, as the firmware's read service gives it: character and scan code both 00h.
+inline constexpr KeyCode kCtrlBreakKey{0x00, 0x00};
+// Enter on the main keyboard: carriage return, scan code 1Ch.
+inline constexpr KeyCode kEnterKey{0x0D, 0x1C};
 
 // IBM PC/AT and enhanced keyboard BIOS, interrupt 16h, functions 10h/11h.
 inline constexpr std::array<NamedKeyCodes, kNamedKeyCount> kNamedKeyCodes = {{
@@ -62,7 +68,7 @@ inline constexpr std::array<NamedKeyCodes, kNamedKeyCount> kNamedKeyCodes = {{
     {ext(0x44), ext(0x5D), ext(0x67), ext(0x71)},  // F10
     {ext(0x85), ext(0x87), ext(0x89), ext(0x8B)},  // F11
     {ext(0x86), ext(0x88), ext(0x8A), ext(0x8C)},  // F12
-    {KeyCode{0x0D, 0x1C}, KeyCode{0x0D, 0x1C}, KeyCode{0x0A, 0x1C}, ext(0x1C)},  // Enter
+    {kEnterKey, kEnterKey, KeyCode{0x0A, 0x1C}, ext(0x1C)},                      // Enter
     {KeyCode{0x09, 0x0F}, ext(0x0F), ext(0x94), ext(0xA5)},                      // Tab
     {KeyCode{0x08, 0x0E}, KeyCode{0x08, 0x0E}, KeyCode{0x7F, 0x0E}, ext(0x0E)},  // Backspace
     {KeyCode{0x1B, 0x01}, KeyCode{0x1B, 0x01}, std::nullopt, ext(0x01)},         // Escape
@@ -82,4 +88,4 @@ std::optional<KeyCode> characterKeyCode(char32_t character, Modifiers mods);
 // True for every code this decoder can produce: the fuzzer's oracle.
 bool isKnownKeyCode(KeyCode key);
 
-}  // namespace rootfind::platform::terminal::detail
+}  // namespace rootfind::platform

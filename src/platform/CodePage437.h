@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-namespace rootfind::platform::terminal {
+namespace rootfind::platform {
 
 // The Unicode character shown for a code. 00h and FFh are blanks (U+0020); 01h-1Fh and 7Fh are
 // the glyphs the PC shows for them, never control characters.
@@ -22,4 +22,4 @@ char asciiGlyph(std::uint8_t code);
 // control codes 01h-1Fh give nothing: typed or pasted, they would act as editing keys.
 std::optional<std::uint8_t> codeOfTyped(char32_t character);
 
-}  // namespace rootfind::platform::terminal
+}  // namespace rootfind::platform

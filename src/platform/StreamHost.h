@@ -1,27 +1,29 @@
 #pragma once
-// StreamHost: the host when there is no terminal to show the page on (neither standard input
-// nor standard output is one). The page is kept in memory; standard input and output are the
-// process's own, through StandardStreams. There is no keyboard: a wait for a key is answered
-// at once with Enter, so that a batch run never hangs.
+// StreamHost: the host when there is no page to show and no keyboard to read (a batch run:
+// neither standard handle is a console). The page is kept in memory; standard input and
+// output are the process's own, through StandardStreams. There is no keyboard: a wait for a
+// key is answered at once with Enter, so that a batch run never hangs.
 
 #include <memory>
 
+#include "platform/ByteStream.h"
 #include "platform/Host.h"
-#include "platform/terminal/StandardStreams.h"
+#include "platform/PcKeys.h"
+#include "platform/StandardStreams.h"
 
-namespace rootfind::platform::terminal {
+namespace rootfind::platform {
 
 class StreamHost : public Host {
 public:
-    StreamHost(StartState start, int input, int output, bool inputIsConsole = false,
-               bool outputIsConsole = false);
+    StreamHost(StartState start, std::unique_ptr<ByteStream> input, std::unique_ptr<ByteStream> output,
+               bool inputIsConsole = false, bool outputIsConsole = false);
 
     // Flushes the output and gives the unread input back.
     void finish() { streams_.finish(); }
 
     const StartState& startState() const override { return start_; }
     bool keyWaiting() override { return false; }
-    KeyCode readKey() override { return KeyCode{0x0D, 0x1C}; }
+    KeyCode readKey() override { return kEnterKey; }
     void flushKeys() override {}
     bool isConsole(Handle handle) const override {
         return handle == Handle::StandardInput ? inputIsConsole_ : outputIsConsole_;
@@ -43,4 +45,4 @@ private:
     bool outputIsConsole_;
 };
 
-}  // namespace rootfind::platform::terminal
+}  // namespace rootfind::platform

@@ -1,11 +1,11 @@
-#include "platform/terminal/detail/PcKeys.h"
+#include "platform/PcKeys.h"
 
 #include <bitset>
 #include <string_view>
 
-#include "platform/terminal/CodePage437.h"
+#include "platform/CodePage437.h"
 
-namespace rootfind::platform::terminal::detail {
+namespace rootfind::platform {
 namespace {
 
 // Scan codes of the US layout for 20h-7Eh, indexed by character - 20h.
@@ -105,7 +105,7 @@ std::bitset<0x10000> knownKeyCodes() {
     const auto add = [&known](std::optional<KeyCode> k) {
         if (k) known.set(std::size_t{k->character} * 256U + k->scan);
     };
-    add(KeyCode{0, 0});                                // Ctrl-Break
+    add(kCtrlBreakKey);
     add(KeyCode{0x08, 0x23});                          // Ctrl-H
     add(KeyCode{0x0A, 0x24});                          // Ctrl-J
     for (unsigned code = 0x7F; code < 0x100; ++code) add(KeyCode{static_cast<std::uint8_t>(code), 0});
@@ -127,4 +127,4 @@ bool isKnownKeyCode(KeyCode key) {
     return known.test(std::size_t{key.character} * 256U + key.scan);
 }
 
-}  // namespace rootfind::platform::terminal::detail
+}  // namespace rootfind::platform

@@ -3,15 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/terminal/LineModeHost.h"
+#include "MemoryStream.h"
+#include "platform/LineModeHost.h"
 
-namespace rootfind::platform::terminal {
+namespace rootfind::platform {
 namespace {
 
 // One step of a program at the host: a line read (up to a line end as the line reader takes
@@ -25,13 +24,12 @@ Step write(std::string bytes) { return {false, std::move(bytes)}; }
 
 // What reaches standard output when a program takes these steps over this input.
 std::string outputOf(const std::string& input, const std::vector<Step>& steps, bool typedLinesShown) {
-    int in[2];
-    int out[2];
-    if (::pipe(in) != 0 || ::pipe(out) != 0) return "no pipe";
-    if (::write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) return "short write";
-    ::close(in[1]);
+    Journal in;
+    Journal out;
+    in.input = input;
     {
-        LineModeHost host(StartState{}, in[0], out[1], typedLinesShown);
+        LineModeHost host(StartState{}, std::make_unique<MemoryStream>(in), std::make_unique<MemoryStream>(out),
+                          typedLinesShown);
         bool afterCr = false;
         for (const Step& step : steps) {
             if (!step.read) {
@@ -49,13 +47,7 @@ std::string outputOf(const std::string& input, const std::vector<Step>& steps, b
         }
         host.finish();
     }
-    ::close(in[0]);
-    ::close(out[1]);
-    std::string got;
-    char buf[256];
-    ssize_t n;
-    while ((n = ::read(out[0], buf, sizeof buf)) > 0) got.append(buf, static_cast<std::size_t>(n));
-    ::close(out[0]);
+    const std::string got = out.written;
     return got;
 }
 
@@ -92,4 +84,4 @@ TEST(LineModeHost, LinesNotTypedAtTheTerminalAreWrittenAsInBatch) {
 }
 
 }  // namespace
-}  // namespace rootfind::platform::terminal
+}  // namespace rootfind::platform

@@ -4,9 +4,9 @@
 
 #include <set>
 
-#include "platform/terminal/CodePage437.h"
+#include "platform/CodePage437.h"
 
-namespace rootfind::platform::terminal {
+namespace rootfind::platform {
 namespace {
 
 TEST(CodePage437, GlyphsOfControlCodesAndBlanks) {
@@ -58,4 +58,4 @@ TEST(CodePage437, AsciiStandInsArePrintable) {
 }
 
 }  // namespace
-}  // namespace rootfind::platform::terminal
+}  // namespace rootfind::platform

@@ -11,14 +11,15 @@
 
 #include <cstdint>
 
-#include "platform/terminal/StreamHost.h"
+#include "platform/StreamHost.h"
 
-namespace rootfind::platform::terminal {
+namespace rootfind::platform {
 
 class LineModeHost : public StreamHost {
 public:
     // typedLinesShown: standard input and output are the terminal, which shows what is typed.
-    LineModeHost(StartState start, int input, int output, bool typedLinesShown);
+    LineModeHost(StartState start, std::unique_ptr<ByteStream> input, std::unique_ptr<ByteStream> output,
+                 bool typedLinesShown);
 
     ReadResult readStandardInput() override;
     std::optional<DeviceFault> writeStandardOutput(std::span<const std::uint8_t> bytes) override;
@@ -33,4 +34,4 @@ private:
     bool afterCarriageReturn_ = false;  // a line feed after it belongs to a CR LF line end
 };
 
-}  // namespace rootfind::platform::terminal
+}  // namespace rootfind::platform

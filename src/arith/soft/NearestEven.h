@@ -20,8 +20,9 @@ struct NearestSignificand {
     bool carried;
 };
 constexpr NearestSignificand roundToNearest64(std::uint64_t significand, std::uint64_t extra) {
-    significand += detail::nearestEvenIncrement(significand, extra);
-    if (significand == 0) return {detail::kIntegerBit, true};  // carried out of the significand
+    constexpr std::uint64_t kHalf = 0x8000000000000000ULL;
+    const bool up = extra > kHalf || (extra == kHalf && (significand & 1U) != 0);
+    if (up && ++significand == 0) return {detail::kIntegerBit, true};
     return {significand, false};
 }
 

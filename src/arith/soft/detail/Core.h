@@ -135,21 +135,17 @@ Extended roundPackEveryCase(Context& context, bool sign, std::int32_t exponent, 
 
 // The entry every operation rounds through: the common case inline (full precision, to nearest,
 // far from the ends of the exponent range), every other one in roundPackEveryCase.
-// 1 when significand:extra rounds up to 64 bits under rounding to nearest, ties to even; else 0.
-// Without branches: whether a result rounds up is as good as random.
-constexpr std::uint64_t nearestEvenIncrement(std::uint64_t significand, std::uint64_t extra) {
-    constexpr std::uint64_t kHalf = 0x8000000000000000ULL;
-    return static_cast<std::uint64_t>(extra > kHalf) | (static_cast<std::uint64_t>(extra == kHalf) & significand & 1U);
-}
-
 inline Extended roundPack(Context& context, bool sign, std::int32_t exponent, std::uint64_t significand,
                           std::uint64_t extra, Precision precision) {
     if (precision != Precision::Bits64 || context.rounding() != Rounding::NearestEven || exponent <= 0 ||
         exponent >= 0x7FFE) {
         return roundPackEveryCase(context, sign, exponent, significand, extra, precision);
     }
+    // Without branches: whether a result is inexact, or rounds up, is as good as random.
+    constexpr std::uint64_t kHalf = 0x8000000000000000ULL;
     context.raise(extra != 0 ? flag::kPrecision : 0);
-    significand += nearestEvenIncrement(significand, extra);
+    const std::uint64_t up = static_cast<std::uint64_t>(extra > kHalf) | (static_cast<std::uint64_t>(extra == kHalf) & significand & 1U);
+    significand += up;
     if (significand == 0) [[unlikely]] {  // carried out of the significand
         significand = kIntegerBit;
         ++exponent;

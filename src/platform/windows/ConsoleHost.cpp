@@ -100,6 +100,7 @@ ConsoleHost::ConsoleHost(ConsoleSetup setup)
     gInterrupts = 0;
     gWake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     SetConsoleCtrlHandler(onControl, TRUE);
+    setClosedOutputAction(restoreFound);
     gActive = this;
     static const bool registered = std::atexit(finishActiveAtExit) == 0;
     (void)registered;
@@ -133,6 +134,7 @@ void ConsoleHost::finish() {
     if (const Display* frame = lastFrame()) draw(*frame);
     streams_.finish();
     restoreFound();
+    setClosedOutputAction(nullptr);
     SetConsoleCtrlHandler(onControl, FALSE);
     if (gWake != nullptr) {
         CloseHandle(gWake);

@@ -6,6 +6,8 @@
 namespace rootfind::platform::windows {
 namespace {
 
+void (*gClosedOutputAction)() = nullptr;
+
 bool usable(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
 
 void tellOnStandardError(DWORD error) {
@@ -38,7 +40,10 @@ bool HandleStream::write(std::span<const std::uint8_t> bytes) {
             continue;
         }
         const DWORD error = GetLastError();
-        if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE) ExitProcess(1);
+        if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE) {
+            if (gClosedOutputAction != nullptr) gClosedOutputAction();
+            ExitProcess(1);
+        }
         if (!failureTold_) {
             failureTold_ = true;
             tellOnStandardError(error);
@@ -56,5 +61,7 @@ void HandleStream::giveBack(std::size_t count) {
 }
 
 std::unique_ptr<ByteStream> handleStream(HANDLE handle) { return std::make_unique<HandleStream>(handle); }
+
+void setClosedOutputAction(void (*action)()) { gClosedOutputAction = action; }
 
 }  // namespace rootfind::platform::windows

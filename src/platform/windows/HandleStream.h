@@ -29,4 +29,8 @@ private:
 
 std::unique_ptr<ByteStream> handleStream(HANDLE handle);
 
+// What must happen before the process ends at a closed output pipe (the console host puts the
+// console back); none by default.
+void setClosedOutputAction(void (*action)());
+
 }  // namespace rootfind::platform::windows

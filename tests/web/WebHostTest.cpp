@@ -342,6 +342,13 @@ TEST(WebHostProgram, ARunTimeErrorShowsItsReportAndTheKeyPromptWaitsOnATimerThen
     EXPECT_GE(p.page->count("wait "), 1U) << "the pause is a wait with a limit";
     EXPECT_EQ(p.page->count("flush"), 1U);
     EXPECT_TRUE(p.page->arrivals.empty() && p.page->afterFlush.empty()) << "the key after the flush ended the run";
+    // The end shows the screen as the run left it, the cursor on row 17, and it stays.
+    const std::size_t shownBefore = p.page->shown.size();
+    p.host.finish();
+    ASSERT_EQ(p.page->shown.size(), shownBefore + 1);
+    EXPECT_EQ(p.page->shown.back().cursor.row, 16);
+    p.host.finish();
+    EXPECT_EQ(p.page->shown.size(), shownBefore + 1);
 }
 
 TEST(WebHostProgram, CtrlBreakFromThePageStopsTheEntry) {

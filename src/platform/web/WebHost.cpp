@@ -10,6 +10,10 @@ WebHost::WebHost(std::unique_ptr<Page> page, StartState start) : page_(std::move
     breakChecking_ = start_.breakChecking;
 }
 
+WebHost::~WebHost() {
+    finish();
+}
+
 StartState WebHost::startStateOfPage() {
     StartState start;
     start.video.cursorRow = 0;

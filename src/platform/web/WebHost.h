@@ -18,6 +18,13 @@ namespace rootfind::platform::web {
 class WebHost : public InteractiveHost {
 public:
     explicit WebHost(std::unique_ptr<Page> page, StartState start = startStateOfPage());
+    ~WebHost() override;
+    WebHost(const WebHost&) = delete;
+    WebHost& operator=(const WebHost&) = delete;
+
+    // The end of the run: the last page presented is shown, and stays. Called by the
+    // destructor; again it changes nothing.
+    void finish() { sendFrame(); }
 
     // The machine a page shows: a VGA in 80 x 25 colour text, its cursor at the top left, no
     // environment.

@@ -1,5 +1,5 @@
-// numberToText beside the standard library's shortest-form and printf conversions at 7
-// significant digits, on the same mix of values, for each arithmetic backend.
+// numberToText beside the standard library's conversions at 7 significant digits (to_chars and
+// printf), on the same 4,096 varied values, for each arithmetic backend; the ratios at the end.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "../RatioReport.h"
 #include "arith/Unit.h"
 #include "output/NumberText.h"
 
@@ -80,4 +81,13 @@ void snprintfG(benchmark::State& state) {
 }
 BENCHMARK(snprintfG);
 
+constexpr rootfind::bench::Ratio kRatios[] = {
+    {"numberToText (software) against snprintf(\"%.7G\")", "numberToText/Software", "snprintfG", true},
+    {"numberToText (software) / std::to_chars", "numberToText/Software", "toChars"},
+    {"numberToText (coprocessor) against snprintf(\"%.7G\")", "numberToText/Coprocessor", "snprintfG", true},
+    {"numberToText (coprocessor) / std::to_chars", "numberToText/Coprocessor", "toChars"},
+};
+
 }  // namespace
+
+int main(int argc, char** argv) { return rootfind::bench::runWithRatios(argc, argv, kRatios); }

@@ -176,7 +176,7 @@ Extended Unit::power(Extended base, Extended exponent) {
     const auto softwareStep = [this](const auto& step) {
         soft::Context context{controlWord_};
         const Extended result = step(context);
-        finish(context.flags);
+        raiseIfFatal(context.flags);
         return result;
     };
     const ControlWord caller = controlWord_;

@@ -23,28 +23,26 @@
 #include <cstdint>
 
 #include "arith/Extended.h"
+#include "arith/Flags.h"
 
 namespace rootfind::arith {
 
 using ControlWord = std::uint16_t;
 inline constexpr ControlWord kSystemControlWord = 0x1332;
 
-// Status flags in the x87 status-word layout, plus the marker that the square root of a
-// negative operand sets beside the invalid flag.
-namespace flag {
-inline constexpr std::uint16_t kInvalid = 0x0001;
-inline constexpr std::uint16_t kDenormal = 0x0002;
-inline constexpr std::uint16_t kZeroDivide = 0x0004;
-inline constexpr std::uint16_t kOverflow = 0x0008;
-inline constexpr std::uint16_t kUnderflow = 0x0010;
-inline constexpr std::uint16_t kPrecision = 0x0020;
-inline constexpr std::uint16_t kStackFault = 0x0040;
-inline constexpr std::uint16_t kNegativeSquareRoot = 0x8000;
-// The six exception flags, which are also the six mask bits of the control word.
-inline constexpr std::uint16_t kExceptions = 0x003F;
-}  // namespace flag
 
 enum class Backend : std::uint8_t { Coprocessor, Software };
+
+namespace detail {
+
+// The flags of one operation that end the run: those whose mask bit is clear, never the
+// denormal flag, always the negative-square-root marker and a stack fault.
+constexpr std::uint16_t fatalFlags(std::uint16_t raised, ControlWord word) {
+    const auto unmasked = static_cast<std::uint16_t>(raised & ~word & flag::kExceptions & ~flag::kDenormal);
+    return static_cast<std::uint16_t>(unmasked | (raised & (flag::kStackFault | flag::kNegativeSquareRoot)));
+}
+
+}  // namespace detail
 
 class Unit {
 public:
@@ -104,15 +102,26 @@ public:
     std::uint64_t storeDouble(Extended value);
 
 private:
-    // Runs the fatality test on the flags one operation raised (software model) or on the
-    // coprocessor's status word after it (whose masked flags may be older and sticky).
-    void finish(std::uint16_t raised);
-    void finishCoprocessor(std::uint16_t statusWord, std::uint16_t marker = 0);
-    void prepareCoprocessor();
+    // The fatality test on the flags one operation raised: they join the sticky status, and an
+    // unmasked one raises its RunError (after the coprocessor's standing flags are taken into
+    // the status and cleared, so that the next operation does not find them again).
+    void raiseIfFatal(std::uint16_t raised) {
+        status_ = static_cast<std::uint16_t>(status_ | raised);
+        if (const std::uint16_t fatal = detail::fatalFlags(raised, controlWord_); fatal != 0) [[unlikely]] raiseFatal(fatal);
+    }
+    [[noreturn]] void raiseFatal(std::uint16_t fatal);
+    // Runs one operation on this unit's backend (operation(backend) gives the result and the
+    // raised flags) and the fatality test after it; marker is added to the raised flags.
+    template <typename Operation>
+    auto perform(Operation operation, std::uint16_t marker = 0);
+    // action(backend) on the backend of this unit.
+    template <typename Action>
+    auto onBackend(Action action) const;
 
     Backend backend_;
     ControlWord controlWord_ = kSystemControlWord;
-    // Software model: every flag; coprocessor: the flags taken out of it when it was cleared.
+    // The flags raised as the fatality test saw them, and those taken out of the coprocessor when
+    // it was cleared; status() adds the coprocessor's standing flags.
     std::uint16_t status_ = 0;
 };
 

@@ -35,8 +35,13 @@ constexpr std::uint64_t kSignificands[] = {0x0000000000000000ULL, 0x000000000000
                                            0x7FFFFFFFFFFFFFFFULL, 0x8000000000000000ULL, 0x8000000000000001ULL,
                                            0xC000000000000000ULL, 0xFFFFFFFFFFFFFFFFULL, 0xFFFFFFFFFFFFF800ULL,
                                            0x80000000000007FFULL, 0x8000000000000400ULL, 0xFFFFFF8000000000ULL};
-// Precision 24, 53, 64 and the reserved field, each rounding direction; then the system's word.
-constexpr ControlWord kWords[] = {0x037F, 0x007F, 0x027F, 0x017F, 0x077F, 0x0B7F, 0x0F7F, 0x047F, 0x087F, 0x0C7F, 0x1332};
+// Precision 24, 53, 64 and the reserved field, each rounding direction; then the system's word;
+// then words that unmask one exception each (overflow under every rounding, as the masked
+// response differs; underflow and precision at reduced precision too), where the fatality test
+// must see every flag the operation raised, whatever its result looks like.
+constexpr ControlWord kWords[] = {0x037F, 0x007F, 0x027F, 0x017F, 0x077F, 0x0B7F, 0x0F7F, 0x047F, 0x087F, 0x0C7F,
+                                  0x1332, 0x037E, 0x037B, 0x0377, 0x0777, 0x0B77, 0x0F77, 0x036F, 0x006F, 0x0F6F,
+                                  0x035F, 0x025F, 0x0B5F, 0x1312, 0x1322};
 
 class Operands {
 public:

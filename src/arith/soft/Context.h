@@ -1,6 +1,6 @@
 #pragma once
 // The state one software operation reads and writes: the control word it runs under and the
-// flags it raises (flag:: layout of arith/Unit.h).
+// flags it raises (flag:: layout of arith/Flags.h).
 
 #include <cstdint>
 

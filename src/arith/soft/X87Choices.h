@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "arith/Extended.h"
-#include "arith/Unit.h"
+#include "arith/Flags.h"
 #include "arith/soft/Context.h"
 #include "arith/soft/detail/Core.h"
 

@@ -8,19 +8,36 @@ using namespace detail;
 
 namespace {
 
+// high:low / divisor for high < divisor, so that the quotient fits in 64 bits, and the remainder.
+struct WideQuotient {
+    std::uint64_t quotient;
+    std::uint64_t remainder;
+};
+WideQuotient divideWide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor) {
+#if defined(__x86_64__)
+    // The one instruction that does it; the compilers call a general 128-bit division instead.
+    WideQuotient result;
+    asm("divq %[divisor]" : "=a"(result.quotient), "=d"(result.remainder) : "a"(low), "d"(high), [divisor] "r"(divisor) : "cc");
+    return result;
+#else
+    const auto quotient = static_cast<std::uint64_t>(join(high, low) / divisor);
+    return {quotient, low - quotient * divisor};  // the remainder is below 2^64, so modulo 2^64 is exact
+#endif
+}
+
 // The quotient of two finite non-zero values with their integer bits set.
 Extended divideSignificands(Context& context, bool sign, Unpacked a, Unpacked b) {
-    // A quotient of 64 bits with its top bit set, then 64 more from the remainder, then a sticky
-    // bit. The quotient of two significands in [1, 2) lies in (1/2, 2).
-    const int atLeast1 = a.significand >= b.significand ? 1 : 0;
-    const std::int32_t exponent = a.exponent - b.exponent + kBias - 1 + atLeast1;
-    const Uint128 numerator = join(a.significand, 0) >> atLeast1;
-    const auto quotient = static_cast<std::uint64_t>(numerator / b.significand);
-    const auto remainder = static_cast<std::uint64_t>(numerator % b.significand);
-    const Uint128 next = join(remainder, 0);
-    auto extra = static_cast<std::uint64_t>(next / b.significand);
-    if (next % b.significand != 0) extra |= 1;
-    return roundPack(context, sign, exponent, quotient, extra, context.precision());
+    // A quotient of 64 bits with its top bit set, then the remainder's verdict on the tail. The
+    // quotient of two significands in [1, 2) lies in (1/2, 2).
+    const std::uint64_t atLeast1 = a.significand >= b.significand ? 1 : 0;
+    const std::int32_t exponent = a.exponent - b.exponent + kBias - 1 + static_cast<std::int32_t>(atLeast1);
+    const auto [quotient, remainder] = divideWide(a.significand >> atLeast1, (a.significand << 63) & (0 - atLeast1), b.significand);
+    // The tail in the two bits below the quotient (half and more, or less, or nothing), without
+    // branches: remainder against divisor - remainder is 2 * remainder against the divisor.
+    const std::uint64_t rest = b.significand - remainder;
+    const auto atLeastHalf = static_cast<std::uint64_t>(remainder >= rest);
+    const auto notHalf = static_cast<std::uint64_t>(remainder != 0) & static_cast<std::uint64_t>(remainder != rest);
+    return roundPack(context, sign, exponent, quotient, (atLeastHalf << 63) | (notHalf << 62), context.precision());
 }
 
 // Zeros, denormals, infinities, NaNs and unsupported encodings, away from the common path (and its

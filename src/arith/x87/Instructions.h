@@ -1,11 +1,16 @@
 #pragma once
 // The x87 instructions the unit uses, one inline-assembly block each. The blocks are volatile
 // and take their operands from memory, so the compiler can neither evaluate them itself, nor
-// merge two identical ones, nor move them across a control-word load; each reads the status
-// word right after its instruction. Built only with ROOTFIND_X87 (x86-64, GCC or Clang).
+// merge two identical ones, nor move them across a control-word load or a status-word read.
+// Built only with ROOTFIND_X87 (x86-64, GCC or Clang).
 //
 // Every block leaves the register stack as it found it. The coprocessor runs with all six
-// exceptions masked, so nothing traps; the caller judges the flags.
+// exceptions masked, so nothing traps; the flags stay standing in the status word (statusWord)
+// until clearExceptions, and the caller judges them.
+//
+// A result is read back from the block's stored image as its 8-byte significand and its 2-byte
+// sign and exponent: a wider load of a just-stored 10-byte image cannot be forwarded from the
+// store and waits for it to reach the cache, which costs more than the instruction itself.
 
 #include <compare>
 #include <cstdint>
@@ -20,11 +25,14 @@ static_assert(sizeof(rootfind::arith::Extended) >= 10, "fldt/fstpt read and writ
 
 namespace rootfind::arith::x87 {
 
-// The result of one instruction and the status word read after it.
-struct Result {
-    Extended value;
-    std::uint16_t status;
+// The ten bytes fstpt writes, as two fields of their own widths.
+struct Image {
+    std::uint64_t significand;
+    std::uint16_t signExponent;
 };
+static_assert(sizeof(Image) >= 10);
+
+constexpr Extended fromImage(const Image& image) { return {image.significand, image.signExponent}; }
 
 inline void loadControlWord(std::uint16_t word) { asm volatile("fldcw %0" : : "m"(word)); }
 inline std::uint16_t controlWord() {
@@ -41,13 +49,13 @@ inline void clearExceptions() { asm volatile("fnclex"); }
 inline void initialize() { asm volatile("fninit"); }
 
 #define ROOTFIND_X87_BINARY(name, instruction)                                                      \
-    inline Result name(Extended left, Extended right) {                                            \
-        Result r;                                                                                  \
-        asm volatile("fldt %[b]\n\tfldt %[a]\n\t" instruction "\n\tfstpt %[z]\n\tfnstsw %[s]"      \
-                     : [z] "=m"(r.value), [s] "=a"(r.status)                                      \
-                     : [a] "m"(left), [b] "m"(right)                                              \
-                     : "st", "st(1)");                                                            \
-        return r;                                                                                  \
+    inline Extended name(const Extended& left, const Extended& right) {                                          \
+        Image z;                                                                                   \
+        asm volatile("fldt %[b]\n\tfldt %[a]\n\t" instruction "\n\tfstpt %[z]"                     \
+                     : [z] "=m"(z)                                                                 \
+                     : [a] "m"(left), [b] "m"(right)                                               \
+                     : "st", "st(1)");                                                             \
+        return fromImage(z);                                                                       \
     }
 // st(0) = left, st(1) = right; the p forms compute into st(1) and pop.
 ROOTFIND_X87_BINARY(add, "faddp %%st, %%st(1)")
@@ -63,13 +71,10 @@ ROOTFIND_X87_BINARY(scale, "fscale\n\tfstp %%st(1)")
 #undef ROOTFIND_X87_BINARY
 
 #define ROOTFIND_X87_UNARY(name, instruction)                                                      \
-    inline Result name(Extended value) {                                                           \
-        Result r;                                                                                  \
-        asm volatile("fldt %[a]\n\t" instruction "\n\tfstpt %[z]\n\tfnstsw %[s]"                   \
-                     : [z] "=m"(r.value), [s] "=a"(r.status)                                      \
-                     : [a] "m"(value)                                                             \
-                     : "st");                                                                     \
-        return r;                                                                                  \
+    inline Extended name(const Extended& value) {                                                  \
+        Image z;                                                                                   \
+        asm volatile("fldt %[a]\n\t" instruction "\n\tfstpt %[z]" : [z] "=m"(z) : [a] "m"(value) : "st"); \
+        return fromImage(z);                                                                       \
     }
 ROOTFIND_X87_UNARY(squareRoot, "fsqrt")
 ROOTFIND_X87_UNARY(exp2Minus1, "f2xm1")
@@ -78,46 +83,34 @@ ROOTFIND_X87_UNARY(roundToInteger, "frndint")
 
 // The exact loads: the source in its own format, widened on the way into the register.
 #define ROOTFIND_X87_LOAD(name, Source, instruction)                                               \
-    inline Result name(Source source) {                                                            \
-        Result r;                                                                                  \
-        asm volatile(instruction " %[a]\n\tfstpt %[z]\n\tfnstsw %[s]"                              \
-                     : [z] "=m"(r.value), [s] "=a"(r.status)                                      \
-                     : [a] "m"(source)                                                            \
-                     : "st");                                                                     \
-        return r;                                                                                  \
+    inline Extended name(Source source) {                                                          \
+        Image z;                                                                                   \
+        asm volatile(instruction " %[a]\n\tfstpt %[z]" : [z] "=m"(z) : [a] "m"(source) : "st");    \
+        return fromImage(z);                                                                       \
     }
 ROOTFIND_X87_LOAD(loadSingle, std::uint32_t, "flds")
 ROOTFIND_X87_LOAD(loadDouble, std::uint64_t, "fldl")
 ROOTFIND_X87_LOAD(loadInteger, std::int64_t, "fildll")
 #undef ROOTFIND_X87_LOAD
 
-struct DoubleResult {
+inline std::uint64_t storeDouble(const Extended& value) {
     std::uint64_t bits;
-    std::uint16_t status;
-};
-inline DoubleResult storeDouble(Extended value) {
-    DoubleResult r;
-    asm volatile("fldt %[a]\n\tfstpl %[z]\n\tfnstsw %[s]" : [z] "=m"(r.bits), [s] "=a"(r.status) : [a] "m"(value) : "st");
-    return r;
+    asm volatile("fldt %[a]\n\tfstpl %[z]" : [z] "=m"(bits) : [a] "m"(value) : "st");
+    return bits;
 }
 
-struct CompareResult {
-    std::partial_ordering order;
-    std::uint16_t status;
-};
 // fcomip: unordered operands (NaNs included) raise invalid.
-inline CompareResult compare(Extended left, Extended right) {
+inline std::partial_ordering compare(const Extended& left, const Extended& right) {
     bool unordered;
     bool below;
     bool equal;
-    std::uint16_t status;
-    asm volatile("fldt %[b]\n\tfldt %[a]\n\tfcomip %%st(1), %%st\n\tfstp %%st(0)\n\tfnstsw %[s]"
-                 : "=@ccp"(unordered), "=@ccb"(below), "=@ccz"(equal), [s] "=a"(status)
+    asm volatile("fldt %[b]\n\tfldt %[a]\n\tfcomip %%st(1), %%st\n\tfstp %%st(0)"
+                 : "=@ccp"(unordered), "=@ccb"(below), "=@ccz"(equal)
                  : [a] "m"(left), [b] "m"(right)
                  : "st", "st(1)");
-    if (unordered) return {std::partial_ordering::unordered, status};
-    if (equal) return {std::partial_ordering::equivalent, status};
-    return {below ? std::partial_ordering::less : std::partial_ordering::greater, status};
+    if (unordered) return std::partial_ordering::unordered;
+    if (equal) return std::partial_ordering::equivalent;
+    return below ? std::partial_ordering::less : std::partial_ordering::greater;
 }
 
 }  // namespace rootfind::arith::x87

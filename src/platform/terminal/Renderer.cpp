@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <limits>
 
 #include "platform/CodePage437.h"
@@ -20,7 +21,7 @@ constexpr unsigned kUnreachable = std::numeric_limits<unsigned>::max() / 4;
 // the terminal in line, never limits.
 constexpr unsigned kRunStartCost = 5;         // a cursor move to a run of changed cells
 constexpr unsigned kEraseBelowCost = 12;      // a move to column 0, a colour change and CSI J
-constexpr unsigned kEraseBelowMinRows = 3;    // fewer changed rows never pay for an erase below
+constexpr std::ptrdiff_t kEraseBelowMinRows = 3;  // fewer changed rows never pay for an erase below
 constexpr unsigned kEraseRunMinCells = 4;     // a shorter blank run to the row's end is written
 constexpr unsigned kBackspaceMoveMost = 3;    // up to three columns left: backspaces, not CSI D
 constexpr std::size_t kSynchronizedMinBytes = 17;  // a smaller update is one write anyway

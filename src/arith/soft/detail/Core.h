@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "arith/Extended.h"
+#include "arith/Flags.h"
 #include "arith/Int128.h"
-#include "arith/Unit.h"
 #include "arith/soft/Context.h"
 
 namespace rootfind::arith::soft::detail {
@@ -124,21 +124,22 @@ constexpr Uint128 join(std::uint64_t high, std::uint64_t low) {
 constexpr std::uint64_t high(Uint128 value) { return static_cast<std::uint64_t>(value >> 64); }
 constexpr std::uint64_t low(Uint128 value) { return static_cast<std::uint64_t>(value); }
 
-// Rounds sign * significand:extra * 2^(exponent - kBias - 63) (significand with bit 63 set, extra
-// the 64 bits below it, any exponent) to the precision and by the rounding control, and packs
-// it. Raises precision when bits are lost, underflow when the result is tiny after rounding and
+// The complete rounding routine, for every precision, rounding field and exponent: rounds
+// sign * significand:extra * 2^(exponent - kBias - 63) (significand with bit 63 set, extra the 64
+// bits below it, any exponent) to the precision and by the rounding control, and packs it.
+// Raises precision when bits are lost, underflow when the result is tiny after rounding and
 // inexact, overflow (with precision) beyond the range; the responses are the masked ones
 // (denormals, and infinity or the largest finite value by the rounding direction).
-Extended roundPackGeneral(Context& context, bool sign, std::int32_t exponent, std::uint64_t significand,
-                          std::uint64_t extra, Precision precision);
+Extended roundPackEveryCase(Context& context, bool sign, std::int32_t exponent, std::uint64_t significand,
+                            std::uint64_t extra, Precision precision);
 
-// roundPackGeneral, with the common case inline: full precision, to nearest, far from the ends
-// of the exponent range.
+// The entry every operation rounds through: the common case inline (full precision, to nearest,
+// far from the ends of the exponent range), every other one in roundPackEveryCase.
 inline Extended roundPack(Context& context, bool sign, std::int32_t exponent, std::uint64_t significand,
                           std::uint64_t extra, Precision precision) {
     if (precision != Precision::Bits64 || context.rounding() != Rounding::NearestEven || exponent <= 0 ||
         exponent >= 0x7FFE) {
-        return roundPackGeneral(context, sign, exponent, significand, extra, precision);
+        return roundPackEveryCase(context, sign, exponent, significand, extra, precision);
     }
     // Without branches: whether a result is inexact, or rounds up, is as good as random.
     constexpr std::uint64_t kHalf = 0x8000000000000000ULL;

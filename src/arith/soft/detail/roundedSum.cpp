@@ -1,4 +1,4 @@
-#include "arith/soft/detail/AddSub.h"
+#include "arith/soft/detail/RoundedSum.h"
 
 #include "arith/soft/X87Choices.h"
 
@@ -7,7 +7,8 @@ namespace rootfind::arith::soft::detail {
 namespace {
 
 // The sum of two finite non-zero values with their integer bits set, with signs already applied.
-Extended addSignificands(Context& context, Unpacked l, Unpacked r, Precision precision) {
+// Inlined into both callers: as a call it takes its operands on the stack and saves six registers.
+[[gnu::always_inline]] inline Extended addSignificands(Context& context, Unpacked l, Unpacked r, Precision precision) {
     // Larger magnitude first, chosen with masks rather than branches: the order and the signs
     // are as good as random, and a compiler turns plain selects back into jumps.
     const Uint128 keyLeft = join(static_cast<std::uint64_t>(std::int64_t{l.exponent} + 64), l.significand);
@@ -37,20 +38,23 @@ Extended addSignificands(Context& context, Unpacked l, Unpacked r, Precision pre
         smallLow = smaller << (64 - distance);
     }
 
-    if (l.sign == r.sign) {
-        std::uint64_t sum = larger + smallHigh;
-        if (sum >= larger) return roundPack(context, sign, exponent, sum, smallLow, precision);
-        // Carried into a 65th bit: one place down, keeping the dropped bit sticky.
-        const std::uint64_t extra = (sum << 63) | (smallLow >> 1) | (smallLow & 1U);
-        sum = (sum >> 1) | kIntegerBit;
-        return roundPack(context, sign, exponent + 1, sum, extra, precision);
-    }
-
-    // larger:0 - smallHigh:smallLow, never negative; cancellation may leave leading zeros.
-    const std::uint64_t low = 0 - smallLow;
-    const std::uint64_t difference = larger - smallHigh - (smallLow != 0 ? 1U : 0U);
-    if ((difference & kIntegerBit) != 0) return roundPack(context, sign, exponent, difference, low, precision);
-    return normalizeRoundPack(context, sign, exponent, join(difference, low), precision);
+    // larger:0 plus or minus smallHigh:smallLow on one path, without branches on the signs or on
+    // a carry (both as good as random): under the mask the smaller is negated (complemented, and
+    // one added at the bottom). A sum's carry out of the top is its 65th bit: one place down,
+    // keeping the dropped bit sticky. A difference always carries out (it is never negative),
+    // which means nothing there.
+    const std::uint64_t negate = 0 - static_cast<std::uint64_t>(l.sign != r.sign);
+    const std::uint64_t subtracting = negate & 1U;
+    const std::uint64_t bottom = (smallLow ^ negate) + subtracting;
+    const Uint128 top = static_cast<Uint128>(larger) + (smallHigh ^ negate) + (subtracting & static_cast<std::uint64_t>(smallLow == 0));
+    const std::uint64_t carried = high(top) ^ subtracting;
+    const std::uint64_t topBits = low(top);
+    const std::uint64_t significand = (topBits >> carried) | (carried << 63);
+    const std::uint64_t extra = (bottom >> carried) | ((topBits << 63) & (0 - carried)) | (bottom & carried);
+    const std::int32_t exponentOut = exponent + static_cast<std::int32_t>(carried);
+    if ((significand & kIntegerBit) != 0) [[likely]] return roundPack(context, sign, exponentOut, significand, extra, precision);
+    // Cancellation left leading zeros (or nothing at all).
+    return normalizeRoundPack(context, sign, exponentOut, join(significand, extra), precision);
 }
 
 // Zeros, denormals, infinities, NaNs and unsupported encodings, away from the common path (and its
@@ -91,7 +95,7 @@ Extended addSignificands(Context& context, Unpacked l, Unpacked r, Precision pre
 
 }  // namespace
 
-Extended addOrSubtract(Context& context, Extended left, Extended right, bool subtract) {
+Extended roundedSum(Context& context, Extended left, Extended right, bool subtract) {
     if (bothNormal(left, right)) [[likely]] {
         return addSignificands(context, {left.sign(), left.exponent(), left.significand},
                                {right.sign() != subtract, right.exponent(), right.significand}, context.precision());

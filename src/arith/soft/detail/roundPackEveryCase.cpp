@@ -1,4 +1,4 @@
-#include "arith/Unit.h"
+#include "arith/Flags.h"
 #include "arith/soft/X87Choices.h"
 #include "arith/soft/detail/Core.h"
 
@@ -17,8 +17,8 @@ constexpr Uint128 roundMask(Precision precision) {
 
 }  // namespace
 
-Extended roundPackGeneral(Context& context, bool sign, std::int32_t exponent, std::uint64_t significand,
-                          std::uint64_t extra, Precision precision) {
+Extended roundPackEveryCase(Context& context, bool sign, std::int32_t exponent, std::uint64_t significand,
+                            std::uint64_t extra, Precision precision) {
     const Rounding rounding = context.rounding();
     const Uint128 mask = roundMask(precision);
     const Uint128 unit = mask + 1;

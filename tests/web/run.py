@@ -380,12 +380,27 @@ class ProgramTest(BrowserTest):
         self.assertEqual(self.row(13), 'Enter a value for a = 1')
 
     def test_a_run_time_error_shows_its_report_and_the_key_prompt_waits_for_a_key(self):
+        # A key pressed just after the prompt shows comes during the prompt's pause (a tenth
+        # of a second, on a real timer), and the keyboard is emptied after it: that key does
+        # not end the run.
+        self.driver.execute_script('''
+            const page = rootfindPage, present = page.present.bind(page);
+            globalThis.promptProbe = { pushed: false };
+            page.present = (cells, cursor) => {
+              present(cells, cursor);
+              if (!promptProbe.pushed && rootfindHost.text(15).startsWith("Hit any key")) {
+                promptProbe.pushed = true;
+                setTimeout(() => page.pushKey(0x78 | 0x2D << 8), 30);
+              }
+            };''')
         self.type('1', '\n', '0', '\n', '1', '\n')
         self.wait_for_row(16, 'Hit any key to return to system')
         self.assertEqual(self.row(14), 'Illegal function call in module ROOTFIND at address 0F2A:0101')
         self.assertEqual(self.row(15), '')
-        time.sleep(0.3)  # past the prompt's pause: only a key ends the run
-        self.assertTrue(self.driver.find_element(By.ID, 'end').get_attribute('hidden') is not None)
+        self.wait_for('promptProbe.pushed')
+        time.sleep(0.4)  # well past the prompt's pause: only a key typed after it ends the run
+        self.assertTrue(self.driver.find_element(By.ID, 'end').get_attribute('hidden') is not None,
+                        'the key typed during the pause ended the run')
         self.screenshot('program-error')
         self.type('x')
         self.assertEqual(self.ended_with(), '0')

@@ -32,6 +32,8 @@
 #include <thread>
 #include <vector>
 
+#include "CookedMode.h"
+
 namespace rootfind::platform::terminal {
 namespace {
 
@@ -52,21 +54,7 @@ std::string programUnderTest() {
     return ROOTFIND_PROGRAM;
 }
 
-termios cookedMode() {
-    termios t{};
-    t.c_iflag = ICRNL | IXON | BRKINT;
-    t.c_oflag = OPOST | ONLCR;
-    t.c_cflag = CS8 | CREAD;
-    t.c_lflag = ICANON | ECHO | ECHOE | ECHOK | ISIG | IEXTEN;
-    t.c_cc[VMIN] = 1;
-    t.c_cc[VINTR] = 3;
-    t.c_cc[VQUIT] = 28;
-    t.c_cc[VERASE] = 127;
-    t.c_cc[VSUSP] = 26;
-    cfsetispeed(&t, B38400);
-    cfsetospeed(&t, B38400);
-    return t;
-}
+using test::cookedMode;
 
 std::string sttyOf(const std::string& device) {
     std::string out;

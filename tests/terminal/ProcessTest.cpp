@@ -22,6 +22,7 @@
 
 #include "TmuxSession.h"
 #include "VtermScreen.h"
+#include "CookedMode.h"
 
 namespace rootfind::platform::terminal {
 namespace {
@@ -35,24 +36,7 @@ constexpr milliseconds kLimit{4000};
 // failed wait further on.
 void sent(ssize_t count) { static_cast<void>(count); }
 
-// A plain cooked terminal, as a shell leaves it for the programs it starts.
-termios cookedMode() {
-    termios t{};
-    t.c_iflag = ICRNL | IXON;
-    t.c_oflag = OPOST | ONLCR;
-    t.c_cflag = CS8 | CREAD;
-    t.c_lflag = ICANON | ECHO | ECHOE | ECHOK | ISIG | IEXTEN;
-    t.c_cc[VMIN] = 1;
-    t.c_cc[VINTR] = 3;
-    t.c_cc[VQUIT] = 0x1c;
-    t.c_cc[VERASE] = 0x7f;
-    t.c_cc[VKILL] = 0x15;
-    t.c_cc[VEOF] = 4;
-    t.c_cc[VSUSP] = 26;
-    cfsetispeed(&t, B38400);
-    cfsetospeed(&t, B38400);
-    return t;
-}
+using test::cookedMode;
 
 bool sameMode(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&

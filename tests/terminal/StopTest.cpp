@@ -20,6 +20,7 @@
 
 #include "platform/MakeHost.h"
 #include "platform/Pc.h"
+#include "CookedMode.h"
 
 namespace rootfind::platform::terminal {
 namespace {
@@ -30,20 +31,7 @@ void sent(ssize_t count) { static_cast<void>(count); }
 
 using std::chrono::milliseconds;
 
-// The terminal's mode before the program: a plain cooked terminal.
-termios cookedMode() {
-    termios t{};
-    t.c_iflag = ICRNL | IXON;
-    t.c_oflag = OPOST | ONLCR;
-    t.c_cflag = CS8 | CREAD;
-    t.c_lflag = ICANON | ECHO | ECHOE | ECHOK | ISIG | IEXTEN;
-    t.c_cc[VMIN] = 1;
-    t.c_cc[VINTR] = 3;
-    t.c_cc[VSUSP] = 26;
-    cfsetispeed(&t, B38400);
-    cfsetospeed(&t, B38400);
-    return t;
-}
+using test::cookedMode;
 
 // Reads the master until needle has come; what was read in all.
 bool readUntil(int master, const std::string& needle, std::string& got, milliseconds limit = milliseconds(3000)) {

@@ -65,12 +65,15 @@ export class Screen {
     this.cellsDrawn = 0;   // counters for tests and measurements
     this.framesDrawn = 0;
     this.frameRequested = false;
+    this.presented = false;
+    this.firstPaintMarked = false;
     this.onFrame = null;   // called after every frame that drew something
   }
 
   // The page to show: 4000 bytes (character, attribute) row by row, and the cursor.
   present(cells, cursor) {
     this.cells.set(cells.subarray(0, this.cells.length));
+    this.presented = true;
     this.cursor = { ...kHiddenCursor, ...cursor };
     this.requestFrame();
   }
@@ -104,7 +107,12 @@ export class Screen {
     const now = performance.now();
     const drawn = this.draw(now);
     if (drawn > 0) {
-      if (this.framesDrawn++ === 0) performance.mark('rootfind-first-paint');
+      this.framesDrawn++;
+      // The first frame that shows a page the program presented (not the blank page before it).
+      if (this.presented && !this.firstPaintMarked) {
+        this.firstPaintMarked = true;
+        performance.mark('rootfind-first-paint');
+      }
       if (this.onFrame) this.onFrame(time, drawn);
     }
     if (this.blinks()) this.requestFrame();

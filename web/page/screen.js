@@ -3,16 +3,14 @@
 // scaled by a whole number to the window and sharp on high-density screens. Only the cells
 // whose look changed are drawn again.
 
+// The PC's sixteen text colours, by colour number: the program's own table, made at build time.
+import { kPalette } from './keytables.js';
+
+export { kPalette };
 export const kColumns = 80;
 export const kRows = 25;
 export const kCellWidth = 8;
 export const kCellHeight = 16;
-
-// The PC's sixteen text colours (IBM VGA palette), by colour number.
-export const kPalette = [
-  0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-  0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-];
 
 // The VGA counts frames at 70 a second: the cursor changes every 8 frames, blinking characters
 // every 16 (IBM VGA Technical Reference, attribute controller).

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""The page's figures, measured side by side in one run of headless Chromium:
+"""The page's figures with the program on it, measured side by side in one run of headless
+Chromium:
   bytes      what a browser downloads for the page, each file compressed as a server sends it
              (gzip, level 6), checked against the files the page really fetched
-  first paint  navigation start to the first frame that draws the page, beside an empty page
-             with one canvas, alternating, medians of ROUNDS rounds
-  key to paint  animation frames from a key event to the frame that shows its echo
-figures.py BUILD_DIR [ROUNDS]. Until the program itself is on the page, the stand-in program
-(standin.js) presents the page and echoes the keys."""
+  first paint  navigation start to the first frame that shows the program's entry screen,
+             beside an empty page with one canvas, alternating, medians of ROUNDS rounds
+  key to paint  animation frames from a key event to the frame that shows its echo in the
+             program's line entry
+figures.py BUILD_DIR [ROUNDS]."""
 import gzip
 import os
 import statistics
@@ -21,6 +22,31 @@ BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else 'build-web')
 ROUNDS = int(sys.argv[2]) if len(sys.argv) > 2 else 15
 PAGE = os.path.join(BUILD, 'page')
 AIM_BYTES = 150 * 1024
+READY = 'globalThis.rootfindHost && rootfindHost.text(9).includes("Enter a value for a =")'
+
+# Frames are told by their start times: the paint's frame is the n-th that began after the key
+# event, counting itself. A key is painted in the first frame that shows the entry line (row
+# 10) one character longer.
+KEY_PROBE = '''
+    const probe = globalThis.keyProbe = { frames: [], pending: [], results: [] };
+    const count = (time) => { probe.frames.push(time); requestAnimationFrame(count); };
+    requestAnimationFrame(count);
+    const entered = () => {
+      const row = rootfindPage.screen.cells.subarray(9 * 160, 10 * 160);
+      let end = 0;
+      for (let c = 0; c < 80; c++) if (row[c * 2] !== 0x20) end = c + 1;
+      return end;
+    };
+    const base = entered();
+    window.addEventListener("keydown", () => probe.pending.push(performance.now()), true);
+    rootfindPage.screen.onFrame = (time) => {
+      const echoed = entered() - base;
+      while (probe.pending.length > 0 && probe.results.length < echoed) {
+        const at = probe.pending.shift();
+        const between = probe.frames.filter((t) => t > at && t < time).length;
+        probe.results.push([between + 1, performance.now() - at]);
+      }
+    };'''
 
 
 def wait_for(driver, condition, seconds=10):
@@ -40,11 +66,11 @@ def first_paint(driver, url):
 
 def main():
     scratch = tempfile.TemporaryDirectory()
-    server = browser.standin_server(PAGE, scratch.name)
+    server = browser.standin_server(PAGE, scratch.name)  # the page itself, and the empty page
     driver, profile = browser.start_browser()
     try:
-        driver.get(server.url + '/index-standin.html')
-        wait_for(driver, 'globalThis.rootfindTest && rootfindPage.screen.framesDrawn > 0')
+        driver.get(server.url + '/index.html')
+        wait_for(driver, READY)
         fetched = driver.execute_script(
             'return performance.getEntriesByType("resource").map(e => new URL(e.name).pathname)')
         files = ["index.html"] + sorted({p.lstrip("/") for p in fetched
@@ -63,33 +89,19 @@ def main():
 
         page_times, empty_times = [], []
         for _ in range(ROUNDS):
-            page_times.append(first_paint(driver, server.url + '/index-standin.html'))
+            page_times.append(first_paint(driver, server.url + '/index.html'))
             empty_times.append(first_paint(driver, server.url + '/empty.html'))
         page, empty = statistics.median(page_times), statistics.median(empty_times)
-        print(f'first paint after navigation start, median of {ROUNDS}: page {page:.1f} ms, '
+        print(f'entry screen painted after navigation start, median of {ROUNDS}: page {page:.1f} ms, '
               f'empty page with one canvas {empty:.1f} ms, ratio {page / empty:.2f}')
 
-        driver.get(server.url + '/index-standin.html')
-        wait_for(driver, 'globalThis.rootfindTest && rootfindPage.screen.framesDrawn > 0')
-        driver.execute_script('''
-            // Frames are told by their start times: the paint's frame is the n-th that began
-            // after the key event, counting itself.
-            const probe = globalThis.keyProbe = { frames: [], pending: [], results: [] };
-            const count = (time) => { probe.frames.push(time); requestAnimationFrame(count); };
-            requestAnimationFrame(count);
-            window.addEventListener("keydown", () => probe.pending.push(performance.now()), true);
-            rootfindPage.screen.onFrame = (time) => {
-              const echoed = rootfindTest.keys.length;
-              while (probe.pending.length > 0 && probe.results.length < echoed) {
-                const at = probe.pending.shift();
-                const between = probe.frames.filter((t) => t > at && t < time).length;
-                probe.results.push([between + 1, performance.now() - at]);
-              }
-            };''')
+        driver.get(server.url + '/index.html')
+        wait_for(driver, READY)
+        driver.execute_script(KEY_PROBE)
         canvas = driver.find_element('id', 'screen')
         keys = 20
         for i in range(keys):
-            canvas.send_keys('abcdefghij'[i % 10])
+            canvas.send_keys('1234567890'[i % 10])
             time.sleep(0.05)
         wait_for(driver, f'keyProbe.results.length >= {keys}')
         results = driver.execute_script('return keyProbe.results')

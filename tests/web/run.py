@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
-"""The page in headless Chromium, driven by the stand-in program (standin.js): the pixels of
-chosen cells, blinking, the cursor's shapes, scaling, the keys as the PC gives them, paste,
-the help line and its buttons, the end of a run. run.py BUILD_DIR; screenshots go to
+"""The page in headless Chromium. PageTest drives it with the stand-in program (standin.js):
+the pixels of chosen cells, blinking, the cursor's shapes, scaling, the keys as the PC gives
+them, paste, the help line and its buttons, the end of a run. ProgramTest drives the program
+itself with key events: a whole pass, "Redo from start", a run-time error with its key
+prompt, Break, the key line and line editing, each checked in the cells the host showed (its
+test hook) and a pass in the canvas's pixels too. run.py BUILD_DIR; screenshots go to
 BUILD_DIR/screenshots for a person to look at."""
 import os
 import sys
@@ -33,26 +36,39 @@ def key(character, scan):
     return character | scan << 8
 
 
-class PageTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        os.makedirs(SHOTS, exist_ok=True)
-        cls.scratch = tempfile.TemporaryDirectory()
-        cls.server = browser.standin_server(PAGE, cls.scratch.name)
-        cls.driver, cls.profile = browser.start_browser()
-        with open(os.path.join(PAGE, 'font.bin'), 'rb') as f:
-            cls.font = f.read()
+# One browser and one server for every test.
+shared = {}
+
+
+def setUpModule():
+    os.makedirs(SHOTS, exist_ok=True)
+    shared['scratch'] = tempfile.TemporaryDirectory()
+    shared['server'] = browser.standin_server(PAGE, shared['scratch'].name)
+    shared['driver'], shared['profile'] = browser.start_browser()
+    with open(os.path.join(PAGE, 'font.bin'), 'rb') as f:
+        shared['font'] = f.read()
+
+
+def tearDownModule():
+    browser.stop_browser(shared['driver'], shared['profile'])
+    shared['server'].stop()
+    shared['scratch'].cleanup()
+
+
+class BrowserTest(unittest.TestCase):
+    """What the tests of the page and of the program share: the browser, the canvas, waits,
+    screenshots and the pixels of a cell."""
+    address = '/index-standin.html'
+    ready = 'globalThis.rootfindTest && rootfindPage.screen.framesDrawn > 0'
 
     @classmethod
-    def tearDownClass(cls):
-        browser.stop_browser(cls.driver, cls.profile)
-        cls.server.stop()
-        cls.scratch.cleanup()
+    def setUpClass(cls):
+        cls.driver, cls.server, cls.font = shared['driver'], shared['server'], shared['font']
 
     def setUp(self):
         self.driver.set_window_size(1400, 1200)  # room for scale 2 with the lines below
-        self.driver.get(self.server.url + '/index-standin.html')
-        self.wait_for('globalThis.rootfindTest && rootfindPage.screen.framesDrawn > 0')
+        self.driver.get(self.server.url + self.address)
+        self.wait_for(self.ready)
         self.canvas = self.driver.find_element(By.ID, 'screen')
 
     def wait_for(self, condition, seconds=10):
@@ -95,6 +111,13 @@ class PageTest(unittest.TestCase):
             (column * 8 + x) * s + s // 2, row * 16 * s, 16 * s)
         return [tuple(data[(y * s + s // 2) * 4:(y * s + s // 2) * 4 + 3]) for y in range(16)]
 
+    def glyph_as_drawn(self, code):
+        """The 16 rows of 8 pixels a character shows in 21h: blue where the glyph has its
+        bits, green elsewhere."""
+        return [[BLUE if self.font[code * 16 + y] & (0x80 >> x) else GREEN for x in range(8)] for y in range(16)]
+
+
+class PageTest(BrowserTest):
     def keys_read(self, count):
         self.wait_for(f'rootfindTest.keys.length >= {count}')
         return self.driver.execute_script('return rootfindTest.keys')
@@ -266,6 +289,165 @@ class PageTest(unittest.TestCase):
         self.canvas.send_keys('q')
         self.assertEqual(self.keys_read(1), [key(0x71, 0x10)])
 
+
+
+class ProgramTest(BrowserTest):
+    """The program itself on the page, typed at as a person would."""
+    address = '/index.html'
+    ready = 'globalThis.rootfindHost && rootfindHost.text(9).includes("Enter a value for a =")'
+
+    def row(self, number):
+        """Row `number` (from 1) of the page the host last showed, without trailing blanks."""
+        return self.driver.execute_script('return rootfindHost.text(arguments[0])', number - 1).rstrip()
+
+    def rows(self):
+        return [line.rstrip() for line in self.driver.execute_script(
+            'return Array.from({length: 25}, (_, r) => rootfindHost.text(r))')]
+
+    def cursor(self):
+        return self.driver.execute_script('return rootfindHost.shownPage().cursor')
+
+    def wait_for_row(self, number, text, seconds=10):
+        end = time.time() + seconds
+        while time.time() < end:
+            if self.row(number) == text:
+                return
+            time.sleep(0.02)
+        self.fail(f'row {number} never read {text!r}; the page:\n' + '\n'.join(self.rows()))
+
+    def type(self, *keys):
+        self.canvas.send_keys(*[Keys.ENTER if k == '\n' else k for k in keys])
+
+    def ended_with(self):
+        self.wait_for('!document.getElementById("end").hidden')
+        return self.driver.find_element(By.CSS_SELECTOR, '#end .exit-code').text
+
+    def assert_cell_drawn(self, shot, row, column, character):
+        """The canvas shows the character at (row, column), from 1, blue on green, pixel for pixel."""
+        self.assertEqual(self.cell_pixels(shot, row - 1, column - 1), self.glyph_as_drawn(ord(character)),
+                         f'{character!r} at row {row}, column {column}')
+
+    def test_a_whole_pass_typed_as_keys_shows_the_roots_in_the_cells_and_the_pixels(self):
+        self.assertEqual(self.row(5), ' ' * 9 + 'Welcome to the Quadratic Equation Program')
+        self.assertEqual(self.cursor(), {'row': 9, 'column': 41, 'start': 7, 'stop': 7, 'lines': 8})
+        for line, row in (('1', 10), ('-3', 11), ('2', 12)):
+            self.type(line, '\n')
+            if row < 12:
+                self.wait_for_row(row + 1, ' ' * 19 + f'Enter a value for {"abc"[row - 9]} =')
+        self.wait_for_row(11, ' ' * 17 + 'X =  2 or  1')
+        self.assertEqual(self.row(6), ' ' * 19 + 'The Equation you entered!')
+        self.assertEqual(self.row(8), ' ' * 20 + ' 1x^2 + -3x +  2 = 0')
+        self.assertEqual(self.row(25), ' ' * 19 + 'Would you like to go again (y/n) ?')
+        self.assertEqual(self.driver.execute_script('return rootfindHost.attribute(10, 17)'), 0x21)
+        time.sleep(0.1)  # the frame after the last present
+        shot = self.screenshot('program-result')
+        for column, character in enumerate('X =  2 or  1', start=18):
+            self.assert_cell_drawn(shot, 11, column, character)
+        self.assert_cell_drawn(shot, 1, 1, ' ')
+        self.type('n', '\n')
+        self.assertEqual(self.ended_with(), '0')
+        # The final screen stays: the result lines one row up, the answer on row 25.
+        self.assertEqual(self.row(10), ' ' * 17 + 'X =  2 or  1')
+        self.assertEqual(self.row(25), ' ' * 19 + 'Would you like to go again (y/n) ? n')
+        self.driver.save_screenshot(os.path.join(SHOTS, 'program-at-the-end.png'))
+
+    def test_another_pass_on_y_and_a_run_again_after_the_end(self):
+        for line in ('1', '-3', '2'):
+            self.type(line, '\n')
+        self.wait_for_row(11, ' ' * 17 + 'X =  2 or  1')
+        self.type('y', '\n')
+        self.wait_for_row(10, ' ' * 19 + 'Enter a value for a =')
+        self.type('2', '\n', '0', '\n', '-8', '\n')
+        self.wait_for_row(11, ' ' * 17 + 'X =  2 or -2')
+        self.type('N', '\n')
+        self.assertEqual(self.ended_with(), '0')
+        self.driver.find_element(By.CSS_SELECTOR, '#end button').click()
+        self.wait_for('document.getElementById("end").hidden')
+        self.wait_for(self.ready)
+        self.assertEqual(self.row(11), '', 'a fresh run starts on a fresh screen')
+
+    def test_a_bad_entry_is_asked_again_after_redo_from_start(self):
+        self.type('12abc', '\n')
+        # The prompt again where the cursor stands, not where the first one was placed.
+        self.wait_for_row(13, 'Enter a value for a =')
+        self.assertEqual(self.row(10), ' ' * 19 + 'Enter a value for a = 12abc')
+        self.assertEqual(self.row(11), '')
+        self.assertEqual(self.row(12), 'Redo from start')
+        self.assertEqual(self.cursor()['row'], 12)
+        self.assertEqual(self.cursor()['column'], 22)
+        self.type('1', '\n')
+        self.wait_for_row(11, ' ' * 19 + 'Enter a value for b =')
+        self.assertEqual(self.row(13), 'Enter a value for a = 1')
+
+    def test_a_run_time_error_shows_its_report_and_the_key_prompt_waits_for_a_key(self):
+        # A key pressed just after the prompt shows comes during the prompt's pause (a tenth
+        # of a second, on a real timer), and the keyboard is emptied after it: that key does
+        # not end the run.
+        self.driver.execute_script('''
+            const page = rootfindPage, present = page.present.bind(page);
+            globalThis.promptProbe = { pushed: false };
+            page.present = (cells, cursor) => {
+              present(cells, cursor);
+              if (!promptProbe.pushed && rootfindHost.text(15).startsWith("Hit any key")) {
+                promptProbe.pushed = true;
+                setTimeout(() => page.pushKey(0x78 | 0x2D << 8), 30);
+              }
+            };''')
+        self.type('1', '\n', '0', '\n', '1', '\n')
+        self.wait_for_row(16, 'Hit any key to return to system')
+        self.assertEqual(self.row(14), 'Illegal function call in module ROOTFIND at address 0F2A:0101')
+        self.assertEqual(self.row(15), '')
+        self.wait_for('promptProbe.pushed')
+        time.sleep(0.4)  # well past the prompt's pause: only a key typed after it ends the run
+        self.assertTrue(self.driver.find_element(By.ID, 'end').get_attribute('hidden') is not None,
+                        'the key typed during the pause ended the run')
+        self.screenshot('program-error')
+        self.type('x')
+        self.assertEqual(self.ended_with(), '0')
+        self.assertEqual(self.cursor()['row'], 16, 'the cursor on row 17 at the end')
+
+    def test_break_stops_the_entry_and_the_key_prompt_follows(self):
+        self.type('12')
+        self.wait_for_row(10, ' ' * 19 + 'Enter a value for a = 12')
+        self.type(Keys.CONTROL + Keys.PAUSE + Keys.NULL)
+        self.wait_for_row(11, 'Hit any key to return to system')
+        self.assertEqual(self.row(10), ' ' * 19 + 'Enter a value for a = 12*Break*')
+        time.sleep(0.3)  # a key typed during the prompt's pause is forgotten
+        self.type(' ')
+        self.assertEqual(self.ended_with(), '0')
+
+    def test_the_key_line_given_by_the_help_line_shows_on_the_result_screen_and_ends_the_run(self):
+        self.type('1')
+        self.driver.find_element(By.CSS_SELECTOR, '[data-key="ctrl-t"]').click()
+        self.type('\n', '-3', '\n', '2', '\n')
+        self.wait_for_row(25, ''.join(f'{n:<8}' for n in range(1, 11)).rstrip())
+        self.assertIn('Illegal function call', '\n'.join(self.rows()))
+        time.sleep(0.3)  # a key typed during the prompt's pause is forgotten
+        self.type('x')
+        self.assertEqual(self.ended_with(), '0')
+
+    def test_line_editing_with_the_arrows_home_end_ins_and_del(self):
+        prompt = ' ' * 19 + 'Enter a value for a = '
+        steps = [  # keys, the row as shown after them, the cursor's column (from 0) and shape
+            ('23', prompt + '23', 43, (7, 7)),
+            (Keys.LEFT + Keys.LEFT, prompt + '23', 41, (7, 7)),
+            (Keys.INSERT, prompt + '23', 41, (4, 7)),
+            ('1', prompt + '123', 42, (4, 7)),
+            (Keys.END, prompt + '123', 44, (7, 7)),
+            (Keys.HOME, prompt + '123', 41, (7, 7)),
+            (Keys.DELETE, prompt + '23', 41, (7, 7)),
+            (Keys.RIGHT, prompt + '23', 42, (7, 7)),
+            ('9', prompt + '29', 43, (7, 7)),
+            (Keys.BACKSPACE + '5', prompt + '25', 43, (7, 7)),
+        ]
+        for keys, text, column, (start, stop) in steps:
+            self.type(keys)
+            self.wait_for_row(10, text.rstrip())
+            self.wait_for(f'rootfindHost.shownPage().cursor.column === {column}', 3)
+            self.assertEqual(self.cursor(), {'row': 9, 'column': column, 'start': start, 'stop': stop, 'lines': 8},
+                             repr(keys))
+        self.type('\n', '-7', '\n', '0', '\n')
+        self.wait_for_row(8, ' ' * 20 + '25x^2 + -7x +  0 = 0')
 
 if __name__ == '__main__':
     if not os.path.isfile(os.path.join(PAGE, 'index.html')):

@@ -57,6 +57,7 @@ async function start() {
 
   const run = async () => {
     end.hide();
+    document.getElementById('message').textContent = '';
     canvas.focus();
     let program;
     try {
@@ -65,7 +66,16 @@ async function start() {
       document.getElementById('message').textContent = 'The program is not part of this build.';
       return;
     }
-    page.endRun(await program(page));
+    let exitCode;
+    try {
+      exitCode = await program(page);
+    } catch (e) {
+      // A fault of the module itself (not a run-time error, which the program reports on
+      // its screen): the screen stays, the fault is told under it.
+      document.getElementById('message').textContent = `The program stopped: ${e && e.message ? e.message : e}`;
+      exitCode = 'none';
+    }
+    page.endRun(exitCode);
   };
   document.querySelector('#end button').addEventListener('click', run);
   page.onRunAgain(run);

@@ -3,16 +3,14 @@
 // scaled by a whole number to the window and sharp on high-density screens. Only the cells
 // whose look changed are drawn again.
 
+// The PC's sixteen text colours, by colour number: the program's own table, made at build time.
+import { kPalette } from './keytables.js';
+
+export { kPalette };
 export const kColumns = 80;
 export const kRows = 25;
 export const kCellWidth = 8;
 export const kCellHeight = 16;
-
-// The PC's sixteen text colours (IBM VGA palette), by colour number.
-export const kPalette = [
-  0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-  0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-];
 
 // The VGA counts frames at 70 a second: the cursor changes every 8 frames, blinking characters
 // every 16 (IBM VGA Technical Reference, attribute controller).
@@ -65,12 +63,15 @@ export class Screen {
     this.cellsDrawn = 0;   // counters for tests and measurements
     this.framesDrawn = 0;
     this.frameRequested = false;
+    this.presented = false;
+    this.firstPaintMarked = false;
     this.onFrame = null;   // called after every frame that drew something
   }
 
   // The page to show: 4000 bytes (character, attribute) row by row, and the cursor.
   present(cells, cursor) {
     this.cells.set(cells.subarray(0, this.cells.length));
+    this.presented = true;
     this.cursor = { ...kHiddenCursor, ...cursor };
     this.requestFrame();
   }
@@ -104,7 +105,12 @@ export class Screen {
     const now = performance.now();
     const drawn = this.draw(now);
     if (drawn > 0) {
-      if (this.framesDrawn++ === 0) performance.mark('rootfind-first-paint');
+      this.framesDrawn++;
+      // The first frame that shows a page the program presented (not the blank page before it).
+      if (this.presented && !this.firstPaintMarked) {
+        this.firstPaintMarked = true;
+        performance.mark('rootfind-first-paint');
+      }
       if (this.onFrame) this.onFrame(time, drawn);
     }
     if (this.blinks()) this.requestFrame();

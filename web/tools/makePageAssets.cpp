@@ -5,7 +5,7 @@
 //                 first, the leftmost pixel in the top bit; found through the character the
 //                 code page shows for each code, in the first font that has a glyph drawn
 //                 for it (no one VGA console font holds all of code page 437).
-//   keytables.js  the PC key codes (character | scan << 8, or -1 for none) of every named key
+//   keytables.js  the PC palette, the PC key codes (character | scan << 8, or -1 for none) of every named key
 //                 and of every key of the US layout, for the eight Shift/Alt/Ctrl states
 //                 (index: Shift 1, Alt 2, Ctrl 4), and the code of every typed Unicode
 //                 character that has one.
@@ -22,6 +22,7 @@
 
 #include "PsfFont.h"
 #include "platform/CodePage437.h"
+#include "platform/Palette.h"
 #include "platform/PcKeys.h"
 
 namespace {
@@ -109,7 +110,14 @@ std::string statesRow(CodeOf codeOf) {
 }
 
 std::string keyTables() {
-    std::string out = "// Made at build time from the program's PC key and code page 437 tables.\n";
+    std::string out = "// Made at build time from the program's PC key, code page 437 and palette tables.\n";
+    out += "// The PC's sixteen text colours as 0xRRGGBB, by colour number.\nexport const kPalette = [";
+    for (std::size_t i = 0; i < rootfind::platform::kPcPalette.size(); ++i) {
+        char colour[16];
+        std::snprintf(colour, sizeof colour, "%s0x%06X", i == 0 ? "" : ", ", static_cast<unsigned>(rootfind::platform::kPcPalette[i]));
+        out += colour;
+    }
+    out += "];\n";
     out += "export const kNamedKeys = {\n";
     for (std::size_t k = 0; k < keys::kNamedKeyCount; ++k) {
         const auto key = static_cast<keys::NamedKey>(k);

@@ -1,0 +1,13 @@
+#include "platform/MakeHost.h"
+
+#include "platform/web/BrowserPage.h"
+#include "platform/web/WebHost.h"
+
+namespace rootfind::platform {
+
+// A page is always the console: the host of the page, whatever the run.
+std::unique_ptr<Host> makeHost() {
+    return std::make_unique<web::WebHost>(std::make_unique<web::BrowserPage>());
+}
+
+}  // namespace rootfind::platform

@@ -1,0 +1,66 @@
+#pragma once
+// WebHost: the PC's screen and keyboard on a web page.
+//
+// The frame, the key queue and the pause are InteractiveHost's; this host fills its hooks
+// with the page: the text page and the cursor shown before every wait, the page's keys taken
+// while the queue has room, the waits as suspensions of the program (the page goes on
+// drawing and taking keys), the keyboard flush as the page's. A page has no standard handles
+// to redirect: the run is always the console one, and output that would go to a redirected
+// handle goes nowhere (never onto the screen).
+
+#include <memory>
+
+#include "platform/InteractiveHost.h"
+#include "platform/web/Page.h"
+
+namespace rootfind::platform::web {
+
+class WebHost : public InteractiveHost {
+public:
+    explicit WebHost(std::unique_ptr<Page> page, StartState start = startStateOfPage());
+    ~WebHost() override;
+    WebHost(const WebHost&) = delete;
+    WebHost& operator=(const WebHost&) = delete;
+
+    // The end of the run: the last page presented is shown, and stays. Called by the
+    // destructor; again it changes nothing.
+    void finish() { sendFrame(); }
+
+    // The machine a page shows: a VGA in 80 x 25 colour text, its cursor at the top left, no
+    // environment.
+    static StartState startStateOfPage();
+
+    // The page as last shown: what the person sees, for tests that look at the cells.
+    const PageCells& shownCells() const { return shownCells_; }
+    const PageCursor& shownCursor() const { return shownCursor_; }
+
+    const StartState& startState() const override { return start_; }
+    bool isConsole(Handle /*handle*/) const override { return true; }
+    ReadResult readStandardInput() override { return {}; }
+    std::optional<DeviceFault> writeStandardOutput(std::span<const std::uint8_t> /*bytes*/) override {
+        return std::nullopt;
+    }
+    void bell() override { page_->bell(); }
+    void setBreakChecking(bool on) override { breakChecking_ = on; }
+    bool breakChecking() const override { return breakChecking_; }
+
+private:
+    void showPage(const Display* frame) override;
+    void takeEvents() override;
+    void waitForEvents(std::optional<std::chrono::milliseconds> upTo) override;
+    void dropTypedInput() override { page_->flushKeys(); }
+    bool takeFromPage();  // true when a key or a Ctrl-Break was taken
+
+    std::unique_ptr<Page> page_;
+    StartState start_;
+    bool breakChecking_ = false;
+    PageCells shownCells_{};
+    PageCursor shownCursor_{};
+    bool shown_ = false;
+};
+
+// The page's cells and cursor for a display: its top-left 80 x 25 cells, blanks where it has
+// fewer; a cursor outside them hidden.
+void pageOf(const Display& display, PageCells& cells, PageCursor& cursor);
+
+}  // namespace rootfind::platform::web

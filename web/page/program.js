@@ -1,0 +1,65 @@
+// The program on the page: main.js calls the default export with the bridge for each run, and
+// shows the exit code it resolves to. The WebAssembly is fetched and compiled once; each run
+// is a fresh instance of the module (its memory, its start state), started by hand and
+// awaited: every wait of the program is a suspension of the module (Asyncify), so the page
+// goes on meanwhile.
+//
+// Standard output and standard error never reach the screen: the page is the console, and
+// what the run time writes elsewhere goes to the browser's console at most.
+//
+// globalThis.rootfindHost is the test hook of the run last started: shownPage() the cells
+// (character, attribute) and cursor the host last showed, text(row) one row of it as text.
+
+import createRootfind from './rootfind.js';
+
+const kColumns = 80;
+const kRows = 25;
+const kPageBytes = kColumns * kRows * 2;
+
+let compiled = null;
+
+function compile() {
+  if (!compiled) {
+    const response = fetch(new URL('rootfind.wasm', import.meta.url));
+    compiled = (WebAssembly.compileStreaming ? WebAssembly.compileStreaming(response)
+      : response.then((r) => r.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
+    compiled.catch(() => { compiled = null; });
+  }
+  return compiled;
+}
+
+function hookOf(module) {
+  return {
+    shownPage() {
+      const at = module._rootfindShownPage();
+      const bytes = module.HEAPU8.slice(at, at + kPageBytes + 5);
+      const [row, column, start, stop, lines] = bytes.subarray(kPageBytes);
+      return { cells: Array.from(bytes.subarray(0, kPageBytes)), cursor: { row, column, start, stop, lines } };
+    },
+    text(row) {
+      const { cells } = this.shownPage();
+      let line = '';
+      for (let c = 0; c < kColumns; c++) line += String.fromCharCode(cells[(row * kColumns + c) * 2]);
+      return line;
+    },
+    attribute(row, column) {
+      return this.shownPage().cells[(row * kColumns + column) * 2 + 1];
+    },
+    rows: kRows,
+  };
+}
+
+export default async function run(page) {
+  const wasm = await compile();
+  const module = await createRootfind({
+    instantiateWasm(imports, receive) {
+      WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance, wasm));
+      return {};
+    },
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+  });
+  if (globalThis.rootfindPage !== page) globalThis.rootfindPage = page;
+  globalThis.rootfindHost = hookOf(module);
+  return module.ccall('main', 'number', ['number', 'number'], [0, 0], { async: true });
+}

@@ -64,9 +64,11 @@ windows:
 windows-test: windows
 	ctest --test-dir build-windows --output-on-failure --timeout 600 -j $(JOBS)
 
-# Start-up of a one-pass batch run of rootfind.exe under Wine beside a trivial console program.
+# Start-up of a one-pass batch run of rootfind.exe under Wine beside a trivial console program;
+# the console host's output per key and per screen beside the cells that changed.
 windows-bench: windows
 	@bench/windows/startup.sh build-windows
+	@tests/windows/wine.sh $(CURDIR)/build-windows/wine build-windows/tests/windows/console_output_figures.exe
 
 # The Windows release: rootfind.exe (its debugging sections stripped) with the README and the
 # licence in one zip; a file missing is an error, not a smaller zip.

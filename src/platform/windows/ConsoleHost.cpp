@@ -1,0 +1,343 @@
+#include "platform/windows/ConsoleHost.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <utility>
+
+#include "platform/CodePage437.h"
+#include "platform/PcKeys.h"
+#include "platform/windows/ConsoleMapping.h"
+#include "platform/windows/HandleStream.h"
+
+namespace rootfind::platform::windows {
+namespace {
+
+// The console as found, put back by whichever way out comes first.
+struct FoundConsole {
+    HANDLE keyboard = INVALID_HANDLE_VALUE;
+    HANDLE screen = INVALID_HANDLE_VALUE;
+    DWORD inputMode = 0;
+    DWORD outputMode = 0;
+    bool haveInputMode = false;
+    bool haveOutputMode = false;
+    CONSOLE_CURSOR_INFO cursor{25, TRUE};
+    bool haveCursor = false;
+    WORD attribute = 0x07;
+    bool haveAttribute = false;
+};
+
+FoundConsole gFound;
+std::atomic<bool> gRestorePending{false};
+std::atomic<unsigned> gBreaks{0};
+std::atomic<unsigned> gInterrupts{0};
+HANDLE gWake = nullptr;  // set by the control handler so that a wait ends at once
+
+void restoreFound() {
+    if (!gRestorePending.exchange(false)) return;
+    if (gFound.haveInputMode) SetConsoleMode(gFound.keyboard, gFound.inputMode);
+    if (gFound.haveOutputMode) SetConsoleMode(gFound.screen, gFound.outputMode);
+    if (gFound.haveCursor) SetConsoleCursorInfo(gFound.screen, &gFound.cursor);
+    if (gFound.haveAttribute) SetConsoleTextAttribute(gFound.screen, gFound.attribute);
+}
+
+ConsoleHost* gActive = nullptr;
+
+void finishActiveAtExit() {
+    if (gActive != nullptr) gActive->finish();
+}
+
+// Ctrl-Break is Ctrl-Break; Ctrl-C, which some consoles report as an event even with processed
+// input off, is the key. The window closed, logoff and shutdown put the console back within
+// the time Windows allows; the process then ends as Windows ends it.
+BOOL WINAPI onControl(DWORD event) {
+    switch (event) {
+        case CTRL_BREAK_EVENT:
+            gBreaks.fetch_add(1);
+            if (gWake != nullptr) SetEvent(gWake);
+            return TRUE;
+        case CTRL_C_EVENT:
+            gInterrupts.fetch_add(1);
+            if (gWake != nullptr) SetEvent(gWake);
+            return TRUE;
+        case CTRL_CLOSE_EVENT:
+        case CTRL_LOGOFF_EVENT:
+        case CTRL_SHUTDOWN_EVENT:
+            restoreFound();
+            return FALSE;
+        default:
+            return FALSE;
+    }
+}
+
+// Ctrl-C as the keyboard firmware gives it.
+constexpr KeyCode kCtrlCKey{0x03, 0x2E};
+
+// The input mode while the program runs: window (buffer-size) events, no processing, line
+// editing or echo; the user's quick-edit and insert settings kept.
+constexpr DWORD kKeptInputModes = ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE;
+
+}  // namespace
+
+ConsoleHost::ConsoleHost(ConsoleSetup setup)
+    : setup_(std::move(setup)),
+      streams_(handleStream(setup_.standardInput), handleStream(setup_.standardOutput)) {
+    start_.environment = setup_.environment;
+
+    gFound = FoundConsole{};
+    gFound.keyboard = setup_.keyboard;
+    gFound.screen = setup_.screen;
+    gFound.haveInputMode = GetConsoleMode(setup_.keyboard, &gFound.inputMode) != 0;
+    gFound.haveOutputMode = GetConsoleMode(setup_.screen, &gFound.outputMode) != 0;
+    gFound.haveCursor = GetConsoleCursorInfo(setup_.screen, &gFound.cursor) != 0;
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (GetConsoleScreenBufferInfo(setup_.screen, &info) != 0) {
+        gFound.attribute = info.wAttributes;
+        gFound.haveAttribute = true;
+    }
+    gRestorePending = true;
+    gBreaks = 0;
+    gInterrupts = 0;
+    gWake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    SetConsoleCtrlHandler(onControl, TRUE);
+    setClosedOutputAction(restoreFound);
+    gActive = this;
+    static const bool registered = std::atexit(finishActiveAtExit) == 0;
+    (void)registered;
+
+    if (gFound.haveInputMode) {
+        SetConsoleMode(setup_.keyboard, (gFound.inputMode & kKeptInputModes) | ENABLE_EXTENDED_FLAGS | ENABLE_WINDOW_INPUT);
+    }
+    // Blink where the console shows it: virtual-terminal processing, on or switched on.
+    if (gFound.haveOutputMode) {
+        consoleBlinks_ = (gFound.outputMode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+                         SetConsoleMode(setup_.screen, gFound.outputMode | ENABLE_PROCESSED_OUTPUT |
+                                                           ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+    }
+
+    // The page's top-left cell is the window's; the cursor where the console has it.
+    readWindow();
+    if (GetConsoleScreenBufferInfo(setup_.screen, &info) != 0) {
+        const int row = info.dwCursorPosition.Y - origin_.Y;
+        const int column = info.dwCursorPosition.X - origin_.X;
+        start_.video.cursorRow = static_cast<std::uint8_t>(std::clamp(row, 0, 24));
+        start_.video.cursorColumn = static_cast<std::uint8_t>(std::clamp(column, 0, 79));
+    }
+}
+
+ConsoleHost::~ConsoleHost() { finish(); }
+
+void ConsoleHost::finish() {
+    if (finished_) return;
+    finished_ = true;
+    if (gActive == this) gActive = nullptr;
+    if (const Display* frame = lastFrame()) draw(*frame);
+    streams_.finish();
+    restoreFound();
+    setClosedOutputAction(nullptr);
+    SetConsoleCtrlHandler(onControl, FALSE);
+    if (gWake != nullptr) {
+        CloseHandle(gWake);
+        gWake = nullptr;
+    }
+}
+
+bool ConsoleHost::isConsole(Handle handle) const {
+    return handle == Handle::StandardInput ? setup_.inputIsConsole : setup_.outputIsConsole;
+}
+
+ReadResult ConsoleHost::readStandardInput() {
+    sendFrame();
+    return streams_.readByte();
+}
+
+std::optional<DeviceFault> ConsoleHost::writeStandardOutput(std::span<const std::uint8_t> bytes) {
+    return streams_.write(bytes);
+}
+
+void ConsoleHost::bell() {
+    DWORD written = 0;
+    WriteConsoleW(setup_.screen, L"\a", 1, &written, nullptr);
+}
+
+// --- The page ------------------------------------------------------------------------------
+
+// The window as the console has it now; where the page stands in the buffer is fixed when the
+// run starts.
+void ConsoleHost::readWindow() {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (GetConsoleScreenBufferInfo(setup_.screen, &info) == 0) {
+        window_ = TerminalSize{};
+        return;
+    }
+    if (!finished_ && shown_.empty() && origin_.X == 0 && origin_.Y == 0) {
+        origin_ = COORD{info.srWindow.Left, info.srWindow.Top};
+    }
+    const int rows = std::min<int>(info.srWindow.Bottom - info.srWindow.Top + 1, info.dwSize.Y - origin_.Y);
+    const int columns = std::min<int>(info.srWindow.Right - info.srWindow.Left + 1, info.dwSize.X - origin_.X);
+    window_ = TerminalSize{static_cast<unsigned>(std::max(rows, 1)), static_cast<unsigned>(std::max(columns, 1))};
+}
+
+void ConsoleHost::showPage(const Display* frame) {
+    // Redirected output is out before the program waits.
+    (void)streams_.flush();
+    if (frame != nullptr) draw(*frame);
+}
+
+// Only the rows that differ from what the console shows, each run of them as one rectangle.
+void ConsoleHost::draw(const Display& frame) {
+    const unsigned pageRows = frame.rows;
+    const unsigned pageColumns = frame.columns;
+    view_.fit(window_, pageRows, pageColumns);
+    view_.follow(frame.cursorRow, frame.cursorColumn, pageRows, pageColumns);
+    if (shown_.size() != frame.cells.size() || !(view_ == shownView_)) {
+        shown_.assign(frame.cells.size(), Cell{0xFF, 0xFF});  // no cell is that: all drawn
+        shownView_ = view_;
+    }
+    std::vector<CHAR_INFO> buffer;
+    for (const CellRectangle& changed : changedRectangles(shown_, frame, view_)) {
+        const unsigned width = changed.right - changed.left + 1;
+        const unsigned height = changed.bottom - changed.top + 1;
+        buffer.resize(static_cast<std::size_t>(width) * height);
+        std::wstring blinking;
+        for (unsigned r = changed.top; r <= changed.bottom; ++r) {
+            for (unsigned c = changed.left; c <= changed.right; ++c) {
+                const Cell cell = frame.at(r, c);
+                CHAR_INFO& out = buffer[(r - changed.top) * width + (c - changed.left)];
+                out.Char.UnicodeChar = static_cast<WCHAR>(glyphOf(cell.code));
+                out.Attributes = consoleAttribute(cell, consoleBlinks_);
+                shown_[r * pageColumns + c] = cell;
+                if (consoleBlinks_ && cell.blink()) {
+                    blinking += blinkSequence(static_cast<unsigned>(bufferRow(r)) + 1U,
+                                              static_cast<unsigned>(bufferColumn(c)) + 1U, cell);
+                }
+            }
+        }
+        SMALL_RECT target{bufferColumn(changed.left), bufferRow(changed.top), bufferColumn(changed.right),
+                          bufferRow(changed.bottom)};
+        WriteConsoleOutputW(setup_.screen, buffer.data(), COORD{static_cast<SHORT>(width), static_cast<SHORT>(height)},
+                            COORD{0, 0}, &target);
+        ++count_.calls;
+        count_.cells += buffer.size();
+        if (!blinking.empty()) {
+            DWORD written = 0;
+            WriteConsoleW(setup_.screen, blinking.data(), static_cast<DWORD>(blinking.size()), &written, nullptr);
+            ++count_.calls;
+        }
+    }
+    placeCursor(frame);
+}
+
+SHORT ConsoleHost::bufferRow(unsigned pageRow) const {
+    return static_cast<SHORT>(static_cast<unsigned>(origin_.Y) + pageRow - view_.top);
+}
+
+SHORT ConsoleHost::bufferColumn(unsigned pageColumn) const {
+    return static_cast<SHORT>(static_cast<unsigned>(origin_.X) + pageColumn - view_.left);
+}
+
+void ConsoleHost::placeCursor(const Display& frame) {
+    const bool monochrome = frame.mode == 7;
+    if (!shapeShown_ || !(frame.cursorShape == shownShape_)) {
+        const CONSOLE_CURSOR_INFO cursor = consoleCursor(frame.cursorShape, monochrome);
+        SetConsoleCursorInfo(setup_.screen, &cursor);
+        ++count_.calls;
+        shownShape_ = frame.cursorShape;
+        shapeShown_ = true;
+    }
+    const unsigned row = std::min<unsigned>(frame.cursorRow, frame.rows - 1U);
+    const unsigned column = std::min<unsigned>(frame.cursorColumn, frame.columns - 1U);
+    if (row < view_.top || column < view_.left) return;
+    SetConsoleCursorPosition(setup_.screen, COORD{bufferColumn(column), bufferRow(row)});
+    ++count_.calls;
+}
+
+// The region scrolls in the console as it will in the page, where all of it is in view. What
+// the console shows moves with it, whatever it is; the rows it uncovers, and whatever else the
+// page has that the console does not show yet, are drawn with the next frame.
+void ConsoleHost::scrolled(const Display& display, Region region, std::uint8_t lines) {
+    if (shown_.size() != display.cells.size() || lines == 0) return;
+    const unsigned columns = display.columns;
+    const unsigned top = region.top;
+    const unsigned bottom = std::min<unsigned>(region.bottom, display.rows - 1U);
+    const unsigned left = region.left;
+    const unsigned right = std::min<unsigned>(region.right, columns - 1U);
+    if (top > bottom || left > right || lines > bottom - top) return;
+    if (top < view_.top || bottom >= view_.top + view_.rows || left < view_.left || right >= view_.left + view_.columns) {
+        return;
+    }
+    const auto x = [&](unsigned c) { return bufferColumn(c); };
+    const auto y = [&](unsigned r) { return bufferRow(r); };
+    const SMALL_RECT source{x(left), y(top + lines), x(right), y(bottom)};
+    const SMALL_RECT clip{x(left), y(top), x(right), y(bottom)};
+    CHAR_INFO fill{};
+    fill.Char.UnicodeChar = L' ';
+    fill.Attributes = consoleAttribute(display.at(bottom, left), consoleBlinks_);
+    if (ScrollConsoleScreenBufferW(setup_.screen, &source, &clip, COORD{x(left), y(top)}, &fill) == 0) return;
+    ++count_.calls;
+    for (unsigned r = top; r <= bottom; ++r) {
+        for (unsigned c = left; c <= right; ++c) {
+            shown_[r * columns + c] = r + lines <= bottom ? shown_[(r + lines) * columns + c] : Cell{0xFF, 0xFF};
+        }
+    }
+}
+
+// --- Keys ----------------------------------------------------------------------------------
+
+void ConsoleHost::takeControlEvents() {
+    if (const unsigned breaks = gBreaks.exchange(0); breaks > 0) typeBreak(breaks);
+    for (unsigned n = gInterrupts.exchange(0); n > 0 && keyRoom() > 0; --n) typeKey(kCtrlCKey);
+}
+
+// The console's events are read only while the queue has room; the rest waits in the
+// console's input queue.
+void ConsoleHost::takeEvents() {
+    takeControlEvents();
+    INPUT_RECORD records[64];
+    bool resized = false;
+    while (keyRoom() > 0) {
+        DWORD waiting = 0;
+        if (GetNumberOfConsoleInputEvents(setup_.keyboard, &waiting) == 0 || waiting == 0) break;
+        DWORD got = 0;
+        const auto want = static_cast<DWORD>(std::min<std::size_t>({keyRoom(), std::size(records), waiting}));
+        if (ReadConsoleInputW(setup_.keyboard, records, want, &got) == 0 || got == 0) break;
+        for (DWORD i = 0; i < got; ++i) {
+            const INPUT_RECORD& record = records[i];
+            if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+                resized = true;
+                continue;
+            }
+            if (record.EventType != KEY_EVENT) continue;
+            const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+            const unsigned repeat = std::max<unsigned>(key.wRepeatCount, 1U);
+            if (isBreakEvent(key)) {
+                typeBreak(repeat);
+                continue;
+            }
+            if (const std::optional<KeyCode> code = pcKeyOf(key)) {
+                for (unsigned n = 0; n < repeat; ++n) typeKey(*code);
+            }
+        }
+    }
+    if (resized) {
+        readWindow();
+        shown_.clear();
+        sendFrame();
+    }
+}
+
+void ConsoleHost::waitForEvents(std::optional<std::chrono::milliseconds> upTo) {
+    const DWORD timeout = upTo ? static_cast<DWORD>(std::clamp<long long>(upTo->count(), 0, 0x7FFFFFFE)) : INFINITE;
+    // While the queue is full only Ctrl-Break ends the wait early.
+    HANDLE handles[2] = {gWake, setup_.keyboard};
+    const DWORD count = keyRoom() > 0 ? 2 : 1;
+    WaitForMultipleObjects(count, handles, FALSE, timeout);
+    takeEvents();
+}
+
+void ConsoleHost::dropTypedInput() {
+    FlushConsoleInputBuffer(setup_.keyboard);
+    gInterrupts = 0;
+}
+
+}  // namespace rootfind::platform::windows

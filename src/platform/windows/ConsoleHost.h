@@ -1,0 +1,95 @@
+#pragma once
+// ConsoleHost: the PC's screen and keyboard in a Windows console, for people.
+//
+// The page is drawn in the console's active screen buffer at the window's top-left cell when
+// the run starts, with the console's cell calls: only the rows that changed, a scroll as a
+// scroll. Keys come from the console's input events with processed input off, so that Ctrl-C
+// is a key; Ctrl-Break, which the console reports as a control event, is Ctrl-Break. A window
+// smaller than the page follows the cursor. Redirected standard input or output stays the
+// process's own (StandardStreams over the handles).
+//
+// The console's modes, cursor and colours are saved at the start and put back on every way
+// out: finish (the destructor, and at exit), and the console's close, logoff and shutdown
+// events.
+
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/InteractiveHost.h"
+#include "platform/StandardStreams.h"
+#include "platform/Viewport.h"
+
+namespace rootfind::platform::windows {
+
+struct ConsoleSetup {
+    HANDLE keyboard = INVALID_HANDLE_VALUE;  // the console's input (standard input or CONIN$)
+    HANDLE screen = INVALID_HANDLE_VALUE;    // its active screen buffer (standard output or CONOUT$)
+    HANDLE standardInput = INVALID_HANDLE_VALUE;
+    HANDLE standardOutput = INVALID_HANDLE_VALUE;
+    bool inputIsConsole = true;
+    bool outputIsConsole = true;
+    std::vector<std::string> environment;
+};
+
+// What the console host writes, for the output figures.
+struct ConsoleOutputCount {
+    unsigned long long calls = 0;
+    unsigned long long cells = 0;
+};
+
+class ConsoleHost : public InteractiveHost {
+public:
+    explicit ConsoleHost(ConsoleSetup setup);
+    ~ConsoleHost() override;
+    ConsoleHost(const ConsoleHost&) = delete;
+    ConsoleHost& operator=(const ConsoleHost&) = delete;
+
+    // Shows the last page presented and puts the console back as found; idempotent.
+    void finish();
+
+    const StartState& startState() const override { return start_; }
+    bool isConsole(Handle handle) const override;
+    ReadResult readStandardInput() override;
+    std::optional<DeviceFault> writeStandardOutput(std::span<const std::uint8_t> bytes) override;
+    void scrolled(const Display& display, Region region, std::uint8_t lines) override;
+    void bell() override;
+    void setBreakChecking(bool on) override { breakChecking_ = on; }
+    bool breakChecking() const override { return breakChecking_; }
+
+    const ConsoleOutputCount& outputCount() const { return count_; }
+
+private:
+    void showPage(const Display* frame) override;
+    void takeEvents() override;
+    void waitForEvents(std::optional<std::chrono::milliseconds> upTo) override;
+    void dropTypedInput() override;
+
+    void readWindow();
+    void draw(const Display& frame);
+    void placeCursor(const Display& frame);
+    void takeControlEvents();
+    // The buffer's row and column of a page cell in view.
+    SHORT bufferRow(unsigned pageRow) const;
+    SHORT bufferColumn(unsigned pageColumn) const;
+
+    ConsoleSetup setup_;
+    StartState start_;
+    StandardStreams streams_;
+    bool breakChecking_ = false;
+    bool finished_ = false;
+
+    COORD origin_{};         // the buffer cell of the page's top-left cell in view
+    TerminalSize window_{};  // the window's size in cells
+    Viewport view_{};
+    bool consoleBlinks_ = false;
+
+    // What the console shows of the page, cell for cell (empty: unknown, all drawn anew).
+    std::vector<Cell> shown_;
+    Viewport shownView_{};
+    CursorShape shownShape_{};
+    bool shapeShown_ = false;
+    ConsoleOutputCount count_;
+};
+
+}  // namespace rootfind::platform::windows

@@ -1,0 +1,77 @@
+#include "platform/MakeHost.h"
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/StreamHost.h"
+#include "platform/windows/ConsoleHost.h"
+#include "platform/windows/HandleStream.h"
+
+namespace rootfind::platform::windows {
+namespace {
+
+bool isConsoleHandle(HANDLE handle) {
+    DWORD mode = 0;
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
+
+// The process's environment as the program reads it: "NAME=value", the characters outside
+// ASCII as '?'; the entries of the current directories ("=C:=C:\...") are the system's own.
+std::vector<std::string> processEnvironment() {
+    std::vector<std::string> entries;
+    LPWCH block = GetEnvironmentStringsW();
+    if (block == nullptr) return entries;
+    for (const wchar_t* e = block; *e != L'\0';) {
+        std::wstring entry(e);
+        e += entry.size() + 1;
+        if (entry.empty() || entry.front() == L'=') continue;
+        std::string narrow;
+        for (const wchar_t ch : entry) narrow.push_back(ch < 0x80 ? static_cast<char>(ch) : '?');
+        entries.push_back(std::move(narrow));
+    }
+    FreeEnvironmentStringsW(block);
+    return entries;
+}
+
+HANDLE openConsole(const wchar_t* name) {
+    return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                       nullptr);
+}
+
+}  // namespace
+}  // namespace rootfind::platform::windows
+
+namespace rootfind::platform {
+
+// A console host when standard input or standard output is the console (the page on the
+// console's own input or screen where the other handle is redirected), a stream host otherwise:
+// a batch run with the page kept in memory.
+std::unique_ptr<Host> makeHost() {
+    using namespace windows;
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    const bool inputIsConsole = isConsoleHandle(input);
+    const bool outputIsConsole = isConsoleHandle(output);
+    const auto batch = [&] {
+        StartState start;
+        start.environment = processEnvironment();
+        return std::make_unique<StreamHost>(std::move(start), handleStream(input), handleStream(output),
+                                            inputIsConsole, outputIsConsole);
+    };
+    if (!inputIsConsole && !outputIsConsole) return batch();
+
+    ConsoleSetup setup;
+    setup.keyboard = inputIsConsole ? input : openConsole(L"CONIN$");
+    setup.screen = outputIsConsole ? output : openConsole(L"CONOUT$");
+    if (!isConsoleHandle(setup.keyboard) || !isConsoleHandle(setup.screen)) return batch();
+    setup.standardInput = input;
+    setup.standardOutput = output;
+    setup.inputIsConsole = inputIsConsole;
+    setup.outputIsConsole = outputIsConsole;
+    setup.environment = processEnvironment();
+    return std::make_unique<ConsoleHost>(std::move(setup));
+}
+
+}  // namespace rootfind::platform

@@ -1,0 +1,192 @@
+// The console host on the console the test runs in: processed input switched off while it
+// runs, the page's cells and cursor shape as the console's, and the modes, cursor and colours
+// put back as found at the end. It needs a console: the driver runs it under Wine in a tmux
+// pane (Wine's console without a terminal has none of these calls).
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <iterator>
+#include <memory>
+
+#include "platform/Display.h"
+#include "platform/PcKeys.h"
+#include "platform/windows/ConsoleHost.h"
+
+namespace rootfind::platform::windows {
+namespace {
+
+class InConsole : public ::testing::Test {
+protected:
+    void SetUp() override {
+        keyboard_ = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+        screen_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+        DWORD mode = 0;
+        ASSERT_NE(GetConsoleMode(keyboard_, &mode), 0) << "the console's input: error " << GetLastError();
+        ASSERT_NE(GetConsoleMode(screen_, &mode), 0) << "the console's screen: error " << GetLastError();
+    }
+    void TearDown() override {
+        CloseHandle(keyboard_);
+        CloseHandle(screen_);
+    }
+    std::unique_ptr<ConsoleHost> host() {
+        ConsoleSetup setup;
+        setup.keyboard = keyboard_;
+        setup.screen = screen_;
+        return std::make_unique<ConsoleHost>(setup);
+    }
+    DWORD inputMode() const {
+        DWORD mode = 0;
+        GetConsoleMode(keyboard_, &mode);
+        return mode;
+    }
+    CONSOLE_CURSOR_INFO cursor() const {
+        CONSOLE_CURSOR_INFO info{};
+        GetConsoleCursorInfo(screen_, &info);
+        return info;
+    }
+    WORD attribute() const {
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        GetConsoleScreenBufferInfo(screen_, &info);
+        return info.wAttributes;
+    }
+    HANDLE keyboard_ = INVALID_HANDLE_VALUE;
+    HANDLE screen_ = INVALID_HANDLE_VALUE;
+};
+
+TEST_F(InConsole, ModesCursorAndColoursArePutBackAsFound) {
+    const DWORD foundInput = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
+    ASSERT_NE(SetConsoleMode(keyboard_, foundInput), 0);
+    const CONSOLE_CURSOR_INFO foundCursor{25, TRUE};
+    ASSERT_NE(SetConsoleCursorInfo(screen_, &foundCursor), 0);
+    ASSERT_NE(SetConsoleTextAttribute(screen_, 0x1E), 0);
+
+    auto console = host();
+    EXPECT_EQ(inputMode() & (ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT), 0U)
+        << "Ctrl-C is a key, no line editing or echo of the console's own";
+    EXPECT_NE(inputMode() & ENABLE_WINDOW_INPUT, 0U) << "buffer-size events come";
+
+    // A page with the insert cursor (the lower half of the cell), then one with it switched off.
+    Display page;
+    page.at(0, 0) = Cell{'A', 0x21};
+    page.cursorShape = CursorShape{4, 7};
+    console->present(page);
+    console->pause(std::chrono::milliseconds(0));
+    EXPECT_EQ(cursor().dwSize, 50U);
+    EXPECT_NE(cursor().bVisible, FALSE);
+    page.cursorShape = CursorShape{0x26, 7};
+    console->present(page);
+    console->pause(std::chrono::milliseconds(0));
+    EXPECT_EQ(cursor().bVisible, FALSE);
+
+    console->finish();
+    EXPECT_EQ(inputMode() & (ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_WINDOW_INPUT),
+              foundInput);
+    EXPECT_EQ(cursor().dwSize, 25U);
+    EXPECT_NE(cursor().bVisible, FALSE);
+    EXPECT_EQ(attribute(), 0x1E);
+}
+
+// The page's cells reach the console's buffer at the window's top-left, in their attributes.
+TEST_F(InConsole, ThePageIsInTheConsolesCells) {
+    auto console = host();
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    ASSERT_NE(GetConsoleScreenBufferInfo(screen_, &info), 0);
+    Display page;
+    page.at(2, 3) = Cell{0xC9, 0x1E};
+    page.at(2, 4) = Cell{'x', 0x21};
+    console->present(page);
+    console->pause(std::chrono::milliseconds(0));
+    CHAR_INFO cells[2]{};
+    SMALL_RECT from{static_cast<SHORT>(info.srWindow.Left + 3), static_cast<SHORT>(info.srWindow.Top + 2),
+                    static_cast<SHORT>(info.srWindow.Left + 4), static_cast<SHORT>(info.srWindow.Top + 2)};
+    ASSERT_NE(ReadConsoleOutputW(screen_, cells, COORD{2, 1}, COORD{0, 0}, &from), 0);
+    EXPECT_EQ(cells[0].Char.UnicodeChar, L'\u2554');
+    EXPECT_EQ(cells[0].Attributes, 0x1E);
+    EXPECT_EQ(cells[1].Char.UnicodeChar, L'x');
+    EXPECT_EQ(cells[1].Attributes, 0x21);
+    console->finish();
+}
+
+// A scroll of rows 1-24 moves the console's cells up at once, row 25 left in place; the next
+// frame writes only the row it uncovered.
+TEST_F(InConsole, AScrollMovesTheCellsAndLeavesRow25) {
+    auto console = host();
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    ASSERT_NE(GetConsoleScreenBufferInfo(screen_, &info), 0);
+    Display page;
+    for (unsigned r = 0; r < 25; ++r) page.at(r, 0) = Cell{static_cast<std::uint8_t>('A' + r), 0x21};
+    console->present(page);
+    console->pause(std::chrono::milliseconds(0));
+    const auto firstColumn = [&] {
+        std::vector<CHAR_INFO> cells(25);
+        SMALL_RECT from{info.srWindow.Left, info.srWindow.Top, info.srWindow.Left, static_cast<SHORT>(info.srWindow.Top + 24)};
+        ReadConsoleOutputW(screen_, cells.data(), COORD{1, 25}, COORD{0, 0}, &from);
+        std::wstring column;
+        for (const CHAR_INFO& cell : cells) column += cell.Char.UnicodeChar;
+        return column;
+    };
+    ASSERT_EQ(firstColumn(), L"ABCDEFGHIJKLMNOPQRSTUVWXY");
+
+    const ConsoleOutputCount before = console->outputCount();
+    console->scrolled(page, Region{0, 0, 23, 79}, 1);
+    EXPECT_EQ(firstColumn().substr(0, 23), L"BCDEFGHIJKLMNOPQRSTUVWX");
+    EXPECT_EQ(firstColumn()[24], L'Y') << "row 25 stays";
+    // The page as the scroll service leaves it: row 24 blank.
+    for (unsigned r = 0; r < 23; ++r) page.at(r, 0) = page.at(r + 1, 0);
+    page.at(23, 0) = Cell{' ', 0x21};
+    console->present(page);
+    console->pause(std::chrono::milliseconds(0));
+    EXPECT_EQ(firstColumn(), L"BCDEFGHIJKLMNOPQRSTUVWX Y");
+    EXPECT_EQ(console->outputCount().cells - before.cells, 80U) << "only the uncovered row is written";
+    console->finish();
+}
+
+INPUT_RECORD keyRecord(WORD virtualKey, WORD scan, wchar_t character, DWORD state, bool down = true) {
+    INPUT_RECORD record{};
+    record.EventType = KEY_EVENT;
+    record.Event.KeyEvent.bKeyDown = down ? TRUE : FALSE;
+    record.Event.KeyEvent.wRepeatCount = 1;
+    record.Event.KeyEvent.wVirtualKeyCode = virtualKey;
+    record.Event.KeyEvent.wVirtualScanCode = scan;
+    record.Event.KeyEvent.uChar.UnicodeChar = character;
+    record.Event.KeyEvent.dwControlKeyState = state;
+    return record;
+}
+
+// The console's input events become keys in order: releases, a modifier alone and a character
+// outside code page 437 give none; a paste (no virtual key) is typed; the Cancel key is
+// Ctrl-Break, ahead of the keys; "is a key waiting" takes nothing away.
+TEST_F(InConsole, InputEventsAreTheFirmwaresKeys) {
+    auto console = host();
+    FlushConsoleInputBuffer(keyboard_);
+    const INPUT_RECORD records[] = {
+        keyRecord('A', 0x1E, L'a', 0),
+        keyRecord('A', 0x1E, L'a', 0, false),
+        keyRecord(VK_SHIFT, 0x2A, 0, SHIFT_PRESSED),
+        keyRecord(VK_UP, 0x48, 0, ENHANCED_KEY),
+        keyRecord(0, 0, L'\u20AC', 0),
+        keyRecord(0, 0, L'7', 0),
+        keyRecord('C', 0x2E, L'\x03', LEFT_CTRL_PRESSED),
+        keyRecord(VK_CANCEL, 0x46, 0, LEFT_CTRL_PRESSED),
+    };
+    DWORD written = 0;
+    ASSERT_NE(WriteConsoleInputW(keyboard_, records, static_cast<DWORD>(std::size(records)), &written), 0);
+    ASSERT_EQ(written, std::size(records));
+    EXPECT_TRUE(console->keyWaiting());
+    EXPECT_TRUE(console->keyWaiting()) << "a peek";
+    const KeyCode expected[] = {{0x00, 0x00}, {'a', 0x1E}, {0x00, 0x48}, {'7', 0x08}, {0x03, 0x2E}};
+    for (const KeyCode key : expected) {
+        const KeyCode got = console->readKey();
+        EXPECT_EQ(got.character, key.character);
+        EXPECT_EQ(got.scan, key.scan);
+    }
+    EXPECT_FALSE(console->keyWaiting());
+    console->finish();
+}
+
+}  // namespace
+}  // namespace rootfind::platform::windows

@@ -90,6 +90,35 @@ TEST_F(InConsole, ModesCursorAndColoursArePutBackAsFound) {
     EXPECT_EQ(attribute(), 0x1E);
 }
 
+// The window closed, logoff and shutdown put the console back at once, before Windows ends the
+// process; the console cannot be made to send them here, so the handler is given them.
+TEST_F(InConsole, CloseLogoffAndShutdownPutTheConsoleBack) {
+    const DWORD foundInput = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
+    for (const DWORD event : {DWORD{CTRL_CLOSE_EVENT}, DWORD{CTRL_LOGOFF_EVENT}, DWORD{CTRL_SHUTDOWN_EVENT}}) {
+        ASSERT_NE(SetConsoleMode(keyboard_, foundInput), 0);
+        const CONSOLE_CURSOR_INFO foundCursor{25, TRUE};
+        ASSERT_NE(SetConsoleCursorInfo(screen_, &foundCursor), 0);
+        ASSERT_NE(SetConsoleTextAttribute(screen_, 0x1E), 0);
+
+        auto console = host();
+        Display page;
+        page.at(0, 0) = Cell{'A', 0x21};
+        page.cursorShape = CursorShape{0x26, 7};  // switched off
+        console->present(page);
+        console->pause(std::chrono::milliseconds(0));
+        ASSERT_EQ(cursor().bVisible, FALSE) << "event " << event;
+
+        EXPECT_EQ(onConsoleControl(event), FALSE) << "Windows ends the process after event " << event;
+        EXPECT_EQ(inputMode() & (ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_WINDOW_INPUT),
+                  foundInput)
+            << "event " << event;
+        EXPECT_EQ(cursor().dwSize, 25U) << "event " << event;
+        EXPECT_NE(cursor().bVisible, FALSE) << "event " << event;
+        EXPECT_EQ(attribute(), 0x1E) << "event " << event;
+        console->finish();
+    }
+}
+
 // The page's cells reach the console's buffer at the window's top-left, in their attributes.
 TEST_F(InConsole, ThePageIsInTheConsolesCells) {
     auto console = host();

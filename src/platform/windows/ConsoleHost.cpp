@@ -47,10 +47,17 @@ void finishActiveAtExit() {
     if (gActive != nullptr) gActive->finish();
 }
 
-// Ctrl-Break is Ctrl-Break; Ctrl-C, which some consoles report as an event even with processed
-// input off, is the key. The window closed, logoff and shutdown put the console back within
-// the time Windows allows; the process then ends as Windows ends it.
-BOOL WINAPI onControl(DWORD event) {
+
+// Ctrl-C as the keyboard firmware gives it.
+constexpr KeyCode kCtrlCKey{0x03, 0x2E};
+
+// The input mode while the program runs: window (buffer-size) events, no processing, line
+// editing or echo; the user's quick-edit and insert settings kept.
+constexpr DWORD kKeptInputModes = ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE;
+
+}  // namespace
+
+BOOL WINAPI onConsoleControl(DWORD event) {
     switch (event) {
         case CTRL_BREAK_EVENT:
             gBreaks.fetch_add(1);
@@ -69,15 +76,6 @@ BOOL WINAPI onControl(DWORD event) {
             return FALSE;
     }
 }
-
-// Ctrl-C as the keyboard firmware gives it.
-constexpr KeyCode kCtrlCKey{0x03, 0x2E};
-
-// The input mode while the program runs: window (buffer-size) events, no processing, line
-// editing or echo; the user's quick-edit and insert settings kept.
-constexpr DWORD kKeptInputModes = ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE;
-
-}  // namespace
 
 ConsoleHost::ConsoleHost(ConsoleSetup setup)
     : setup_(std::move(setup)),
@@ -99,7 +97,7 @@ ConsoleHost::ConsoleHost(ConsoleSetup setup)
     gBreaks = 0;
     gInterrupts = 0;
     gWake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    SetConsoleCtrlHandler(onControl, TRUE);
+    SetConsoleCtrlHandler(onConsoleControl, TRUE);
     setClosedOutputAction(restoreFound);
     gActive = this;
     static const bool registered = std::atexit(finishActiveAtExit) == 0;
@@ -135,7 +133,7 @@ void ConsoleHost::finish() {
     streams_.finish();
     restoreFound();
     setClosedOutputAction(nullptr);
-    SetConsoleCtrlHandler(onControl, FALSE);
+    SetConsoleCtrlHandler(onConsoleControl, FALSE);
     if (gWake != nullptr) {
         CloseHandle(gWake);
         gWake = nullptr;

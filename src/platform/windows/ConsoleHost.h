@@ -32,6 +32,12 @@ struct ConsoleSetup {
     std::vector<std::string> environment;
 };
 
+// The console's control handler, installed while a ConsoleHost runs. Ctrl-Break is Ctrl-Break;
+// Ctrl-C, which some consoles report as an event even with processed input off, is the key.
+// The window closed, logoff and shutdown put the console back within the time Windows allows
+// and answer FALSE, so that the process then ends as Windows ends it.
+BOOL WINAPI onConsoleControl(DWORD event);
+
 // What the console host writes, for the output figures.
 struct ConsoleOutputCount {
     unsigned long long calls = 0;

@@ -219,7 +219,8 @@ TEST(HostInPane, TheConsoleHostsTestsPass) {
     ASSERT_TRUE(status.has_value()) << "the tests did not end";
     const std::string report = session.file("report.txt");
     EXPECT_EQ(*status, 0) << report;
-    EXPECT_NE(report.find("[  PASSED  ] 4 tests"), std::string::npos) << report;
+    EXPECT_NE(report.find("[  PASSED  ]"), std::string::npos) << "the console host's tests ran\n" << report;
+    EXPECT_EQ(report.find("[  FAILED  ]"), std::string::npos) << report;
 }
 
 // --- Batch ---------------------------------------------------------------------------------

@@ -217,5 +217,30 @@ TEST_F(InConsole, InputEventsAreTheFirmwaresKeys) {
     console->finish();
 }
 
+// Ctrl-Break as the console reports it, a control event (the console cannot be made to send
+// one here, so the handler is given it), is Ctrl-Break ahead of the keys typed; Ctrl-C as an
+// event, which some consoles send even with processed input off, is the Ctrl-C key.
+TEST_F(InConsole, TheBreakAndInterruptEventsAreCtrlBreakAndCtrlC) {
+    auto console = host();
+    FlushConsoleInputBuffer(keyboard_);
+    const INPUT_RECORD typed[] = {keyRecord('A', 0x1E, L'a', 0)};
+    DWORD written = 0;
+    ASSERT_NE(WriteConsoleInputW(keyboard_, typed, 1, &written), 0);
+    EXPECT_EQ(onConsoleControl(CTRL_BREAK_EVENT), TRUE);
+    EXPECT_TRUE(console->keyWaiting());
+    const KeyCode first = console->readKey();
+    EXPECT_EQ(first.character, 0x00);
+    EXPECT_EQ(first.scan, 0x00) << "Ctrl-Break first";
+    const KeyCode second = console->readKey();
+    EXPECT_EQ(second.character, 'a');
+    EXPECT_EQ(onConsoleControl(CTRL_C_EVENT), TRUE);
+    const KeyCode third = console->readKey();
+    EXPECT_EQ(third.character, 0x03);
+    EXPECT_EQ(third.scan, 0x2E);
+    EXPECT_FALSE(console->keyWaiting());
+    console->finish();
+}
+
+
 }  // namespace
 }  // namespace rootfind::platform::windows

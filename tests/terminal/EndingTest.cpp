@@ -32,7 +32,7 @@
 #include <thread>
 #include <vector>
 
-#include "CookedMode.h"
+#include "PseudoTerminal.h"
 
 namespace rootfind::platform::terminal {
 namespace {
@@ -55,6 +55,7 @@ std::string programUnderTest() {
 }
 
 using test::cookedMode;
+using test::stateOf;
 
 std::string sttyOf(const std::string& device) {
     std::string out;
@@ -66,13 +67,6 @@ std::string sttyOf(const std::string& device) {
     return out;
 }
 
-char stateOf(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const auto close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
-}
 
 // The modes a terminal keeps between the program's writes, followed through its bytes.
 struct Modes {

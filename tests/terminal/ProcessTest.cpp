@@ -22,7 +22,7 @@
 
 #include "TmuxSession.h"
 #include "VtermScreen.h"
-#include "CookedMode.h"
+#include "PseudoTerminal.h"
 
 namespace rootfind::platform::terminal {
 namespace {

@@ -20,7 +20,7 @@
 
 #include "platform/MakeHost.h"
 #include "platform/Pc.h"
-#include "CookedMode.h"
+#include "PseudoTerminal.h"
 
 namespace rootfind::platform::terminal {
 namespace {
@@ -32,6 +32,7 @@ void sent(ssize_t count) { static_cast<void>(count); }
 using std::chrono::milliseconds;
 
 using test::cookedMode;
+using test::stateOf;
 
 // Reads the master until needle has come; what was read in all.
 bool readUntil(int master, const std::string& needle, std::string& got, milliseconds limit = milliseconds(3000)) {
@@ -49,13 +50,6 @@ bool readUntil(int master, const std::string& needle, std::string& got, millisec
     return true;
 }
 
-char stateOf(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const auto close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
-}
 
 bool waitForState(pid_t pid, char state) {
     for (int i = 0; i < 200; ++i) {

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "TmuxSession.h"
+#include "PassScreens.h"
 
 namespace rootfind::platform::terminal {
 namespace {
@@ -28,13 +29,12 @@ constexpr bool kAddressSanitizer = true;
 constexpr bool kAddressSanitizer = false;
 #endif
 
-constexpr const char* kWelcome = "Welcome to the Quadratic Equation Program";
-constexpr int kBlue = 4;   // ANSI numbers
-constexpr int kGreen = 2;
-
-std::string at(const std::vector<std::string>& rows, unsigned row, unsigned column, std::size_t length) {
-    return rows.at(row - 1).substr(column - 1, length);
-}
+using testing::at;
+using testing::expectEntryScreen;
+using testing::expectResultScreen;
+using testing::kBlue;
+using testing::kGreen;
+using testing::kWelcome;
 
 // A session running the program, at the entry screen.
 class RunningProgram : public ::testing::Test {
@@ -79,33 +79,17 @@ protected:
 };
 
 TEST_F(RunningProgram, WholePassShowsTheRowsInBlueOnGreenAndEndsWithTheResultScreenVisible) {
-    auto rows = session_->rows();
-    EXPECT_EQ(at(rows, 5, 10, 41), kWelcome);
-    EXPECT_EQ(at(rows, 10, 20, 22), "Enter a value for a = ");
-    auto cells = session_->cells();
-    EXPECT_EQ(cells.at(4).at(9).foreground, kBlue);
-    EXPECT_EQ(cells.at(4).at(9).background, kGreen);
-    EXPECT_EQ(cells.at(9).at(19).background, kGreen);
+    expectEntryScreen(*session_);
 
     enter("1");
     enter("-3");
     enter("2");
     ASSERT_TRUE(session_->waitForRow(25, "Would you like to go again (y/n) ? "));
-    rows = session_->rows();
-    EXPECT_EQ(at(rows, 6, 20, 25), "The Equation you entered!");
-    EXPECT_EQ(at(rows, 7, 10, 44), std::string(44, '-'));
-    EXPECT_EQ(at(rows, 8, 21, 20), " 1x^2 + -3x +  2 = 0");
-    EXPECT_EQ(at(rows, 11, 18, 13), "X =  2 or  1 ");
-    EXPECT_EQ(at(rows, 25, 20, 35), "Would you like to go again (y/n) ? ");
-    EXPECT_EQ(session_->cursorRow(), 25U);
-    EXPECT_EQ(session_->cursorColumn(), 55U);
-    cells = session_->cells();
-    EXPECT_EQ(cells.at(10).at(17).foreground, kBlue);
-    EXPECT_EQ(cells.at(24).at(19).background, kGreen);
+    expectResultScreen(*session_);
 
     enter("n");
     EXPECT_EQ(session_->exitStatus(), 0);
-    rows = session_->rows();
+    const auto rows = session_->rows();
     EXPECT_EQ(at(rows, 5, 20, 25), "The Equation you entered!") << "scrolled up one row";
     EXPECT_EQ(at(rows, 10, 18, 13), "X =  2 or  1 ");
     EXPECT_EQ(session_->cursorRow(), 24U);

@@ -17,17 +17,17 @@
 
 #include "TranscriptInputs.h"
 #include "WineConsole.h"
+#include "PassScreens.h"
 
 namespace rootfind::windows::testing {
 namespace {
 
-constexpr const char* kWelcome = "Welcome to the Quadratic Equation Program";
-constexpr int kBlue = 4;  // ANSI numbers
-constexpr int kGreen = 2;
-
-std::string at(const std::vector<std::string>& rows, unsigned row, unsigned column, std::size_t length) {
-    return rows.at(row - 1).substr(column - 1, length);
-}
+using platform::terminal::testing::at;
+using platform::terminal::testing::expectEntryScreen;
+using platform::terminal::testing::expectResultScreen;
+using platform::terminal::testing::kBlue;
+using platform::terminal::testing::kGreen;
+using platform::terminal::testing::kWelcome;
 
 std::string program() { return pathFromEnvironment("ROOTFIND_WINDOWS_PROGRAM"); }
 
@@ -71,33 +71,18 @@ protected:
 };
 
 TEST_F(ProgramInWine, WholePassInBlueOnGreen) {
-    auto rows = session_->rows();
-    EXPECT_EQ(at(rows, 5, 10, 41), kWelcome);
-    EXPECT_EQ(at(rows, 10, 20, 22), "Enter a value for a = ");
-    auto cells = session_->cells();
-    EXPECT_EQ(cells.at(4).at(9).foreground, kBlue);
-    EXPECT_EQ(cells.at(4).at(9).background, kGreen);
-    EXPECT_EQ(cells.at(9).at(19).background, kGreen);
-    EXPECT_EQ(cells.at(0).at(0).background, kGreen) << "the whole page is the program's";
+    expectEntryScreen(*session_);
+    EXPECT_EQ(session_->cells().at(0).at(0).background, kGreen) << "the whole page is the program's";
 
     enter("1");
     enter("-3");
     enter("2");
     ASSERT_TRUE(session_->waitForRow(25, "                   Would you like to go again (y/n) ? "));
-    rows = session_->rows();
-    EXPECT_EQ(at(rows, 6, 20, 25), "The Equation you entered!");
-    EXPECT_EQ(at(rows, 7, 10, 44), std::string(44, '-'));
-    EXPECT_EQ(at(rows, 8, 21, 20), " 1x^2 + -3x +  2 = 0");
-    EXPECT_EQ(at(rows, 11, 18, 13), "X =  2 or  1 ");
-    EXPECT_EQ(session_->cursorRow(), 25U);
-    EXPECT_EQ(session_->cursorColumn(), 55U);
-    cells = session_->cells();
-    EXPECT_EQ(cells.at(10).at(17).foreground, kBlue);
-    EXPECT_EQ(cells.at(24).at(19).background, kGreen);
+    expectResultScreen(*session_);
 
     enter("n");
     expectPaneAsFound();
-    rows = session_->rows();
+    const auto rows = session_->rows();
     EXPECT_EQ(at(rows, 5, 20, 25), "The Equation you entered!") << "the final screen stays, scrolled up one row";
     EXPECT_EQ(at(rows, 10, 18, 13), "X =  2 or  1 ");
 }

@@ -245,6 +245,18 @@ bool TmuxSession::waitForRow(unsigned row, const std::string& text, std::chrono:
     return false;
 }
 
+bool TmuxSession::waitForKeysOneByOne(std::chrono::milliseconds timeout) const {
+    const std::string terminal = format("#{pane_tty}");
+    if (terminal.empty()) return false;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    do {
+        const std::string settings = " " + capture("stty -F " + quote(terminal) + " -a 2>/dev/null");
+        if (settings.find(" -icanon") != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
 std::string TmuxSession::readFile(const std::string& name, std::chrono::milliseconds timeout) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     do {

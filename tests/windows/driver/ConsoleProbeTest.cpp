@@ -34,6 +34,7 @@ protected:
         // The first run in a new prefix waits for Wine to make it.
         ASSERT_TRUE(session_->waitForRow(10, "    cells at row 10", std::chrono::seconds(60)))
             << "the probe did not show its cells";
+        ASSERT_TRUE(session_->waitForKeysOneByOne()) << "Wine's console left the terminal in canonical mode";
     }
     void TearDown() override {
         if (session_ && !session_->exitStatus(std::chrono::milliseconds(0))) session_->keys({"Escape"});

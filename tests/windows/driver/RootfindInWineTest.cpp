@@ -42,6 +42,7 @@ protected:
         // The first run in a new prefix waits for Wine to make it.
         ASSERT_TRUE(session_->waitFor(kWelcome, std::chrono::seconds(60))) << "no entry screen";
         ASSERT_TRUE(session_->waitForRow(10, "                   Enter a value for a = "));
+        ASSERT_TRUE(session_->waitForKeysOneByOne()) << "Wine's console left the terminal in canonical mode";
     }
     void SetUp() override { start(); }
     void enter(const std::string& text) {
@@ -148,6 +149,7 @@ TEST(SmallConsoleInWine, TheWindowFollowsTheCursor) {
     ASSERT_TRUE(session.available()) << "tmux is not installed";
     session.run(command);
     ASSERT_TRUE(session.waitForRow(5, "         Welcome to the Quadratic Equation Program", std::chrono::seconds(60)));
+    ASSERT_TRUE(session.waitForKeysOneByOne()) << "Wine's console left the terminal in canonical mode";
     for (const char* answer : {"1", "-3", "2"}) {
         session.type(answer);
         session.keys({"Enter"});
@@ -210,26 +212,47 @@ TEST(HostInPane, TheConsoleHostsTestsPass) {
 
 // --- Batch ---------------------------------------------------------------------------------
 
-// One batch run of rootfind.exe under Wine: standard input from a file, standard output a
-// pipe; the output, then "[exit N]" and CR LF, as the transcript has it.
-std::string batchRun(const std::string& input, bool software) {
+std::string scratchFile(const std::string& contents) {
     const char* tmp = std::getenv("TMPDIR");
     std::string path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/rootfind-wine-XXXXXX";
     const int fd = ::mkstemp(path.data());
-    if (fd < 0) return "(no scratch file)";
+    if (fd < 0) return "";
     ::close(fd);
-    std::ofstream(path, std::ios::binary) << input;
-    const std::string command = std::string(software ? "NO87= " : "") + wineCommand(program()) + " < " + path;
-    FILE* pipe = ::popen(command.c_str(), "r");
+    std::ofstream(path, std::ios::binary) << contents;
+    return path;
+}
+
+std::string contentsOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// One batch run of rootfind.exe under Wine: standard input from a file, standard output a
+// pipe; the output, then "[exit N]" and CR LF, as the transcript has it. A Wine server that is
+// ending as the run starts drops its connection before the program runs ("wine client error"
+// on standard error, nothing on standard output): that run is made again.
+std::string batchRun(const std::string& input, bool software) {
+    const std::string inputPath = scratchFile(input);
+    const std::string errorPath = scratchFile("");
+    if (inputPath.empty() || errorPath.empty()) return "(no scratch file)";
+    const std::string command =
+        std::string(software ? "NO87= " : "") + wineCommand(program()) + " < " + inputPath + " 2> " + errorPath;
     std::string output;
-    if (pipe != nullptr) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (pipe == nullptr) break;
+        output.clear();
         char buffer[4096];
         std::size_t n = 0;
         while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
         const int status = ::pclose(pipe);
+        const std::string errors = contentsOf(errorPath);
+        if (output.empty() && errors.find("wine client error") != std::string::npos) continue;
         output += "[exit " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + "]\r\n";
+        break;
     }
-    std::remove(path.c_str());
+    std::remove(inputPath.c_str());
+    std::remove(errorPath.c_str());
     return output;
 }
 

@@ -9,9 +9,15 @@
 
 #include <iterator>
 #include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/Display.h"
+#include "platform/MakeHost.h"
 #include "platform/PcKeys.h"
+#include "platform/StreamHost.h"
 #include "platform/windows/ConsoleHost.h"
 
 namespace rootfind::platform::windows {
@@ -88,6 +94,36 @@ TEST_F(InConsole, ModesCursorAndColoursArePutBackAsFound) {
     EXPECT_EQ(cursor().dwSize, 25U);
     EXPECT_NE(cursor().bVisible, FALSE);
     EXPECT_EQ(attribute(), 0x1E);
+}
+
+// The console holds the cursor's size as the percentage of the cell the page's shape covers:
+// overwrite's bottom line, insert's lower half, the firmware's two lines, and the monochrome
+// cell's fourteen lines.
+TEST_F(InConsole, TheCursorSizeIsTheShapesShareOfTheCell) {
+    struct Case {
+        const char* what;
+        std::uint8_t mode;
+        CursorShape shape;
+        DWORD size;
+    };
+    const Case cases[] = {
+        {"overwrite", 3, CursorShape{bottomScanLine(false), bottomScanLine(false)}, 13},
+        {"insert", 3, CursorShape{4, bottomScanLine(false)}, 50},
+        {"the firmware's", 3, modeSetCursor(false), 25},
+        {"monochrome overwrite", 7, CursorShape{bottomScanLine(true), bottomScanLine(true)}, 7},
+        {"monochrome insert", 7, CursorShape{4, bottomScanLine(true)}, 64},
+    };
+    auto console = host();
+    for (const Case& c : cases) {
+        Display page;
+        page.mode = c.mode;
+        page.cursorShape = c.shape;
+        console->present(page);
+        console->pause(std::chrono::milliseconds(0));
+        EXPECT_EQ(cursor().dwSize, c.size) << c.what;
+        EXPECT_NE(cursor().bVisible, FALSE) << c.what;
+    }
+    console->finish();
 }
 
 // The window closed, logoff and shutdown put the console back at once, before Windows ends the
@@ -184,6 +220,168 @@ INPUT_RECORD keyRecord(WORD virtualKey, WORD scan, wchar_t character, DWORD stat
     record.Event.KeyEvent.uChar.UnicodeChar = character;
     record.Event.KeyEvent.dwControlKeyState = state;
     return record;
+}
+
+// Standard input or output as a pipe, the other the console: the page on the console
+// (through CONIN$ or CONOUT$), the bytes through the pipe. The process's standard handles are
+// put back after each test.
+class Redirected : public InConsole {
+protected:
+    void SetUp() override {
+        InConsole::SetUp();
+        foundInput_ = GetStdHandle(STD_INPUT_HANDLE);
+        foundOutput_ = GetStdHandle(STD_OUTPUT_HANDLE);
+        ASSERT_NE(CreatePipe(&pipeRead_, &pipeWrite_, nullptr, 0), 0);
+    }
+    void TearDown() override {
+        SetStdHandle(STD_INPUT_HANDLE, foundInput_);
+        SetStdHandle(STD_OUTPUT_HANDLE, foundOutput_);
+        closePipe(pipeRead_);
+        closePipe(pipeWrite_);
+        InConsole::TearDown();
+    }
+    static void closePipe(HANDLE& end) {
+        if (end != nullptr) CloseHandle(end);
+        end = nullptr;
+    }
+    // The cells of one row of the console from a column, where the window's top-left was
+    // when the host started.
+    std::wstring shownText(const SMALL_RECT& window, int row, int column, int count) const {
+        std::vector<CHAR_INFO> cells(static_cast<std::size_t>(count));
+        SMALL_RECT from{static_cast<SHORT>(window.Left + column), static_cast<SHORT>(window.Top + row),
+                        static_cast<SHORT>(window.Left + column + count - 1), static_cast<SHORT>(window.Top + row)};
+        ReadConsoleOutputW(screen_, cells.data(), COORD{static_cast<SHORT>(count), 1}, COORD{0, 0}, &from);
+        std::wstring text;
+        for (const CHAR_INFO& cell : cells) text += cell.Char.UnicodeChar;
+        return text;
+    }
+    SMALL_RECT window() const {
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        GetConsoleScreenBufferInfo(screen_, &info);
+        return info.srWindow;
+    }
+    std::string waitingInPipe() const {
+        DWORD available = 0;
+        if (PeekNamedPipe(pipeRead_, nullptr, 0, nullptr, &available, nullptr) == 0 || available == 0) return "";
+        std::string bytes(available, '\0');
+        DWORD got = 0;
+        ReadFile(pipeRead_, bytes.data(), available, &got, nullptr);
+        bytes.resize(got);
+        return bytes;
+    }
+    static Display pageWith(const char* text, unsigned row, std::uint8_t attribute) {
+        Display page;
+        for (unsigned c = 0; text[c] != '\0'; ++c) page.at(row, c) = Cell{static_cast<std::uint8_t>(text[c]), attribute};
+        return page;
+    }
+    HANDLE foundInput_ = nullptr;
+    HANDLE foundOutput_ = nullptr;
+    HANDLE pipeRead_ = nullptr;
+    HANDLE pipeWrite_ = nullptr;
+};
+
+std::span<const std::uint8_t> bytesOf(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// Standard output a pipe: the page goes to the console's screen, what the program writes to
+// standard output goes to the pipe, all of it before the program waits.
+TEST_F(Redirected, OutputToAPipeThePageOnTheConsole) {
+    ASSERT_NE(SetStdHandle(STD_INPUT_HANDLE, keyboard_), 0);
+    ASSERT_NE(SetStdHandle(STD_OUTPUT_HANDLE, pipeWrite_), 0);
+    const SMALL_RECT at = window();
+    std::unique_ptr<Host> made = makeHost();
+    auto* console = dynamic_cast<ConsoleHost*>(made.get());
+    ASSERT_NE(console, nullptr) << "the console host";
+    EXPECT_FALSE(console->isConsole(Handle::StandardOutput));
+    EXPECT_TRUE(console->isConsole(Handle::StandardInput));
+    EXPECT_EQ(inputMode() & (ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT), 0U) << "keys from the console";
+
+    EXPECT_FALSE(console->writeStandardOutput(bytesOf("X = 1\r\n")).has_value());
+    console->present(pageWith("a = ", 4, 0x21));
+    console->pause(std::chrono::milliseconds(0));
+    EXPECT_EQ(waitingInPipe(), "X = 1\r\n") << "out before the wait";
+    EXPECT_EQ(shownText(at, 4, 0, 4), L"a = ");
+    // And before the wait for a key.
+    FlushConsoleInputBuffer(keyboard_);
+    const INPUT_RECORD typed[] = {keyRecord('A', 0x1E, L'a', 0)};
+    DWORD written = 0;
+    ASSERT_NE(WriteConsoleInputW(keyboard_, typed, 1, &written), 0);
+    EXPECT_FALSE(console->writeStandardOutput(bytesOf("or 2\r\n")).has_value());
+    EXPECT_EQ(console->readKey().character, 'a');
+    EXPECT_EQ(waitingInPipe(), "or 2\r\n") << "out before the key";
+    console->finish();
+}
+
+// Standard input a pipe: its bytes are the program's standard input, the page is on the
+// console's screen.
+TEST_F(Redirected, InputFromAPipeThePageOnTheConsole) {
+    const std::string sent = "1\r\n-3\r\n2\n";
+    DWORD written = 0;
+    ASSERT_NE(WriteFile(pipeWrite_, sent.data(), static_cast<DWORD>(sent.size()), &written, nullptr), 0);
+    closePipe(pipeWrite_);
+    ASSERT_NE(SetStdHandle(STD_INPUT_HANDLE, pipeRead_), 0);
+    ASSERT_NE(SetStdHandle(STD_OUTPUT_HANDLE, screen_), 0);
+    const SMALL_RECT at = window();
+    std::unique_ptr<Host> made = makeHost();
+    auto* console = dynamic_cast<ConsoleHost*>(made.get());
+    ASSERT_NE(console, nullptr) << "the console host";
+    EXPECT_FALSE(console->isConsole(Handle::StandardInput));
+    EXPECT_TRUE(console->isConsole(Handle::StandardOutput));
+
+    console->present(pageWith("b = ", 7, 0x21));
+    std::string got;
+    for (;;) {
+        const ReadResult read = console->readStandardInput();
+        if (read.status != ReadResult::Status::Byte) {
+            EXPECT_EQ(read.status, ReadResult::Status::End);
+            break;
+        }
+        got += static_cast<char>(read.byte);
+    }
+    EXPECT_EQ(got, sent);
+    EXPECT_EQ(shownText(at, 7, 0, 4), L"b = ") << "shown before the read";
+    console->finish();
+}
+
+// Both handles redirected: a batch run, the console left alone.
+TEST_F(Redirected, BothRedirectedLeaveTheConsoleAlone) {
+    HANDLE inputRead = nullptr;
+    HANDLE inputWrite = nullptr;
+    ASSERT_NE(CreatePipe(&inputRead, &inputWrite, nullptr, 0), 0);
+    CloseHandle(inputWrite);
+    ASSERT_NE(SetStdHandle(STD_INPUT_HANDLE, inputRead), 0);
+    ASSERT_NE(SetStdHandle(STD_OUTPUT_HANDLE, pipeWrite_), 0);
+    const DWORD foundInput = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
+    ASSERT_NE(SetConsoleMode(keyboard_, foundInput), 0);
+    const CONSOLE_CURSOR_INFO foundCursor{25, TRUE};
+    ASSERT_NE(SetConsoleCursorInfo(screen_, &foundCursor), 0);
+    DWORD foundOutput = 0;
+    GetConsoleMode(screen_, &foundOutput);
+    const SMALL_RECT at = window();
+    DWORD marked = 0;
+    FillConsoleOutputCharacterW(screen_, L'~', 4, COORD{at.Left, static_cast<SHORT>(at.Top + 4)}, &marked);
+
+    std::unique_ptr<Host> made = makeHost();
+    ASSERT_NE(dynamic_cast<StreamHost*>(made.get()), nullptr) << "the stream host";
+    EXPECT_FALSE(made->isConsole(Handle::StandardInput));
+    EXPECT_FALSE(made->isConsole(Handle::StandardOutput));
+    Display page = pageWith("a = ", 4, 0x21);
+    page.cursorShape = CursorShape{0x26, 7};
+    made->present(page);
+    made->pause(std::chrono::milliseconds(0));
+    EXPECT_FALSE(made->writeStandardOutput(bytesOf("a = ")).has_value());
+    EXPECT_EQ(made->readStandardInput().status, ReadResult::Status::End);
+    EXPECT_EQ(waitingInPipe(), "a = ");
+    DWORD outputMode = 0;
+    GetConsoleMode(screen_, &outputMode);
+    EXPECT_EQ(inputMode(), foundInput);
+    EXPECT_EQ(outputMode, foundOutput);
+    EXPECT_EQ(cursor().dwSize, 25U);
+    EXPECT_NE(cursor().bVisible, FALSE);
+    EXPECT_EQ(shownText(at, 4, 0, 4), L"~~~~") << "the page is not on the console";
+    made.reset();
+    CloseHandle(inputRead);
 }
 
 // The console's input events become keys in order: releases, a modifier alone and a character

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <span>
@@ -342,6 +343,38 @@ TEST_F(Redirected, InputFromAPipeThePageOnTheConsole) {
     EXPECT_EQ(got, sent);
     EXPECT_EQ(shownText(at, 7, 0, 4), L"b = ") << "shown before the read";
     console->finish();
+}
+
+// Standard output a pipe whose reader has gone: the next write ends the run with exit code 1,
+// the console put back as found first (the run is a child process on the same console).
+TEST_F(Redirected, AClosedOutputPipeEndsTheRunWithTheConsolePutBack) {
+    const DWORD foundInput = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
+    ASSERT_NE(SetConsoleMode(keyboard_, foundInput), 0);
+    const CONSOLE_CURSOR_INFO foundCursor{80, TRUE};
+    ASSERT_NE(SetConsoleCursorInfo(screen_, &foundCursor), 0);
+    ASSERT_NE(SetConsoleTextAttribute(screen_, 0x1E), 0);
+    // The run: the cursor switched off and the input mode the host's, then a write.
+    const auto run = [this] {
+        closePipe(pipeRead_);
+        SetStdHandle(STD_INPUT_HANDLE, keyboard_);
+        SetStdHandle(STD_OUTPUT_HANDLE, pipeWrite_);
+        std::unique_ptr<Host> made = makeHost();
+        Display page = pageWith("a = ", 4, 0x21);
+        page.cursorShape = CursorShape{0x26, 7};
+        made->present(page);
+        made->pause(std::chrono::milliseconds(0));
+        if (cursor().dwSize == 80 || cursor().bVisible != FALSE || (inputMode() & ENABLE_PROCESSED_INPUT) != 0) std::_Exit(3);
+        made->writeStandardOutput(bytesOf("X = 1\r\n"));
+        made->pause(std::chrono::milliseconds(0));
+        std::_Exit(2);
+    };
+    EXPECT_EXIT(run(),
+        ::testing::ExitedWithCode(1), "");
+    EXPECT_EQ(inputMode() & (ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_WINDOW_INPUT),
+              foundInput);
+    EXPECT_EQ(cursor().dwSize, 80U);
+    EXPECT_NE(cursor().bVisible, FALSE);
+    EXPECT_EQ(attribute(), 0x1E);
 }
 
 // Both handles redirected: a batch run, the console left alone.

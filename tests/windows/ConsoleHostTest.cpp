@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/CodePage437.h"
 #include "platform/Display.h"
 #include "platform/MakeHost.h"
 #include "platform/PcKeys.h"
@@ -70,6 +71,8 @@ TEST_F(InConsole, ModesCursorAndColoursArePutBackAsFound) {
     const CONSOLE_CURSOR_INFO foundCursor{25, TRUE};
     ASSERT_NE(SetConsoleCursorInfo(screen_, &foundCursor), 0);
     ASSERT_NE(SetConsoleTextAttribute(screen_, 0x1E), 0);
+    const DWORD foundOutput = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT;
+    ASSERT_NE(SetConsoleMode(screen_, foundOutput), 0);
 
     auto console = host();
     EXPECT_EQ(inputMode() & (ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT), 0U)
@@ -95,6 +98,9 @@ TEST_F(InConsole, ModesCursorAndColoursArePutBackAsFound) {
     EXPECT_EQ(cursor().dwSize, 25U);
     EXPECT_NE(cursor().bVisible, FALSE);
     EXPECT_EQ(attribute(), 0x1E);
+    DWORD outputMode = 0;
+    GetConsoleMode(screen_, &outputMode);
+    EXPECT_EQ(outputMode, foundOutput);
 }
 
 // The console holds the cursor's size as the percentage of the cell the page's shape covers:
@@ -209,6 +215,135 @@ TEST_F(InConsole, AScrollMovesTheCellsAndLeavesRow25) {
     EXPECT_EQ(firstColumn(), L"BCDEFGHIJKLMNOPQRSTUVWX Y");
     EXPECT_EQ(console->outputCount().cells - before.cells, 80U) << "only the uncovered row is written";
     console->finish();
+}
+
+// The classic console's buffer: taller than the window, lines of history above it. The
+// buffer and the window are put back after each test.
+class TallBuffer : public InConsole {
+protected:
+    static constexpr SHORT kRows = 100;
+    void SetUp() override {
+        InConsole::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_NE(GetConsoleScreenBufferInfo(screen_, &found_), 0);
+        ASSERT_NE(SetConsoleScreenBufferSize(screen_, COORD{found_.dwSize.X, kRows}), 0) << "error " << GetLastError();
+        FlushConsoleInputBuffer(keyboard_);  // the size event
+    }
+    void TearDown() override {
+        moveWindowTo(0);
+        SetConsoleScreenBufferSize(screen_, found_.dwSize);
+        SetConsoleWindowInfo(screen_, TRUE, &found_.srWindow);
+        FlushConsoleInputBuffer(keyboard_);
+        InConsole::TearDown();
+    }
+    SHORT windowRows() const { return static_cast<SHORT>(found_.srWindow.Bottom - found_.srWindow.Top + 1); }
+    bool moveWindowTo(SHORT top) {
+        SMALL_RECT window{found_.srWindow.Left, top, found_.srWindow.Right, static_cast<SHORT>(top + windowRows() - 1)};
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        return SetConsoleWindowInfo(screen_, TRUE, &window) != 0 && GetConsoleScreenBufferInfo(screen_, &info) != 0 &&
+               info.srWindow.Top == top;
+    }
+    void fill(wchar_t character, WORD attribute) {
+        DWORD done = 0;
+        const DWORD cells = static_cast<DWORD>(found_.dwSize.X) * static_cast<DWORD>(kRows);
+        FillConsoleOutputCharacterW(screen_, character, cells, COORD{0, 0}, &done);
+        FillConsoleOutputAttribute(screen_, attribute, cells, COORD{0, 0}, &done);
+    }
+    // The buffer's cells, row by row.
+    std::vector<CHAR_INFO> buffer() const {
+        const SHORT columns = found_.dwSize.X;
+        std::vector<CHAR_INFO> cells(static_cast<std::size_t>(columns) * kRows);
+        for (SHORT top = 0; top < kRows; top = static_cast<SHORT>(top + 25)) {
+            SMALL_RECT from{0, top, static_cast<SHORT>(columns - 1), static_cast<SHORT>(top + 24)};
+            ReadConsoleOutputW(screen_, cells.data() + static_cast<std::size_t>(top) * static_cast<std::size_t>(columns),
+                               COORD{columns, 25}, COORD{0, 0}, &from);
+        }
+        return cells;
+    }
+    CONSOLE_SCREEN_BUFFER_INFO found_{};
+};
+
+// Blinking cells in the classic console, the window at the buffer's bottom or higher in its
+// history, or moved away from the page before it is drawn: each cell at its own buffer cell,
+// blinking in its colours where the console blinks (the foreground on the dark background), or
+// on the bright background where it cannot, as the PC shows blink switched off; nothing else
+// of the buffer touched.
+TEST_F(TallBuffer, BlinkingCellsAreAtTheirBufferCellsInTheirColours) {
+    struct Case {
+        const char* what;
+        SHORT windowTop;
+        SHORT movedTo;
+    };
+    const SHORT bottom = static_cast<SHORT>(kRows - windowRows());
+    const Case cases[] = {
+        {"the window at the bottom", bottom, bottom},
+        {"the window in the history", 40, 40},
+        {"the window moved away", bottom, 10},
+    };
+    Display page;
+    for (unsigned r = 0; r < 25; ++r) {
+        for (unsigned c = 0; c < 80; ++c) page.at(r, c) = Cell{static_cast<std::uint8_t>('a' + (r + c) % 26), 0x21};
+    }
+    page.at(2, 5) = Cell{'A', 0xA1};
+    page.at(2, 6) = Cell{'B', 0x9C};
+    page.at(2, 7) = Cell{'C', 0x9C};
+    page.at(12, 0) = Cell{0xC9, 0xF4};
+    page.at(24, 0) = Cell{'Z', 0xA1};
+    page.at(24, 79) = Cell{'*', 0x8C};
+    page.cursorRow = 10;
+    page.cursorColumn = 3;
+    const auto columns = static_cast<unsigned>(found_.dwSize.X);
+    // The cells of the buffer that differ from what they should be, and the first of them.
+    const auto differences = [&](const std::vector<CHAR_INFO>& cells, const auto& expected) {
+        unsigned wrong = 0;
+        std::string first;
+        for (unsigned y = 0; y < static_cast<unsigned>(kRows); ++y) {
+            for (unsigned x = 0; x < columns; ++x) {
+                const CHAR_INFO& got = cells[y * columns + x];
+                const CHAR_INFO want = expected(y, x);
+                if (got.Char.UnicodeChar == want.Char.UnicodeChar && got.Attributes == want.Attributes) continue;
+                if (wrong++ == 0) {
+                    first = "row " + std::to_string(y) + " column " + std::to_string(x) + ": " +
+                            std::to_string(got.Char.UnicodeChar) + "/" + std::to_string(got.Attributes) + " for " +
+                            std::to_string(want.Char.UnicodeChar) + "/" + std::to_string(want.Attributes);
+                }
+            }
+        }
+        return std::to_string(wrong) + (wrong > 0 ? " cells wrong, the first at buffer " + first : "");
+    };
+    const auto untouched = [](unsigned, unsigned) {
+        CHAR_INFO cell{};
+        cell.Char.UnicodeChar = L'.';
+        cell.Attributes = 0x07;
+        return cell;
+    };
+    for (const Case& c : cases) {
+        fill(L'.', 0x07);
+        ASSERT_TRUE(moveWindowTo(c.windowTop)) << c.what;
+        const COORD startCursor{7, static_cast<SHORT>(c.windowTop + 10)};
+        SetConsoleCursorPosition(screen_, startCursor);
+        auto console = host();
+        CONSOLE_SCREEN_BUFFER_INFO started{};
+        GetConsoleScreenBufferInfo(screen_, &started);
+        EXPECT_EQ(started.dwCursorPosition.X, startCursor.X) << c.what << ": the cursor where it was";
+        EXPECT_EQ(started.dwCursorPosition.Y, startCursor.Y) << c.what << ": the cursor where it was";
+        EXPECT_EQ(differences(buffer(), untouched), "0") << c.what << ": nothing drawn before the first frame";
+
+        ASSERT_TRUE(moveWindowTo(c.movedTo)) << c.what;
+        console->present(page);
+        console->pause(std::chrono::milliseconds(0));
+        const auto drawn = [&](unsigned y, unsigned x) {
+            const auto top = static_cast<unsigned>(c.windowTop);
+            if (y < top || y >= top + 25U || x >= 80) return untouched(y, x);
+            const Cell cell = page.at(y - top, x);
+            CHAR_INFO shown{};
+            shown.Char.UnicodeChar = static_cast<WCHAR>(glyphOf(cell.code));
+            shown.Attributes = cell.blink() && console->showsBlink() ? cell.attribute & 0x7FU : cell.attribute;
+            return shown;
+        };
+        EXPECT_EQ(differences(buffer(), drawn), "0") << c.what;
+        console->finish();
+    }
 }
 
 INPUT_RECORD keyRecord(WORD virtualKey, WORD scan, wchar_t character, DWORD state, bool down = true) {

@@ -1,7 +1,9 @@
 // The console host on the console the test runs in: processed input switched off while it
 // runs, the page's cells and cursor shape as the console's, and the modes, cursor and colours
-// put back as found at the end. It needs a console: the driver runs it under Wine in a tmux
-// pane (Wine's console without a terminal has none of these calls).
+// put back as found at the end (and at a closed output pipe), blinking cells at their buffer
+// cells, the page on the console where standard input or output is a pipe. It needs a
+// console: the driver runs it under Wine in a tmux pane (Wine's console without a terminal has
+// none of these calls).
 
 #include <gtest/gtest.h>
 
@@ -226,6 +228,8 @@ protected:
         InConsole::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_NE(GetConsoleScreenBufferInfo(screen_, &found_), 0);
+        ASSERT_EQ(windowRows(), 25) << "the page's own window";
+        ASSERT_EQ(found_.dwSize.X, 80);
         ASSERT_NE(SetConsoleScreenBufferSize(screen_, COORD{found_.dwSize.X, kRows}), 0) << "error " << GetLastError();
         FlushConsoleInputBuffer(keyboard_);  // the size event
     }

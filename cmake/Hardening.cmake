@@ -21,11 +21,13 @@ else()
 endif()
 add_library(rootfind_hardening INTERFACE)
 if(WIN32)
-  # mingw-w64 keeps the stack protector's guard and the fortified calls in libssp, which the
-  # driver links only when told at link time. A PE image has no RELRO or stack note: its
-  # counterparts are a relocatable image at a random 64-bit base and a non-executable stack
-  # and heap (DEP).
-  target_link_options(rootfind_options INTERFACE -fstack-protector-strong)
+  # The stack protector's guard and the checks' failure are the platform's own
+  # (src/platform/windows/StackGuard): mingw-w64's libssp seeds its guard through the
+  # CryptoAPI, whose libraries cost a Windows program more to load than all the rest of its
+  # start. libssp still gives the fortified calls, which fail through ours. A PE image has no
+  # RELRO or stack note: its counterparts are a relocatable image at a random 64-bit base and a
+  # non-executable stack and heap (DEP).
+  target_link_libraries(rootfind_options INTERFACE rootfind_stack_guard ssp)
   target_link_options(rootfind_hardening INTERFACE -Wl,--dynamicbase,--high-entropy-va,--nxcompat)
 else()
   target_link_options(rootfind_hardening INTERFACE -pie -Wl,-z,relro,-z,now -Wl,-z,noexecstack)

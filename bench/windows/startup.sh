@@ -20,7 +20,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf '1\n-3\n2\nn\n' > "$work/pass"
 
-"${wine[@]}" "$floor" < /dev/null > /dev/null  # makes the prefix the first time
+# Makes the prefix the first time. A Wine server still ending after an earlier run can drop the
+# first client that reaches it: that run is made again.
+"${wine[@]}" "$floor" < /dev/null > /dev/null 2>&1 || { sleep 1; "${wine[@]}" "$floor" < /dev/null > /dev/null; }
 "${wine[@]}" "$program" < "$work/pass" > /dev/null || true
 
 now() { date +%s%N; }  # nanoseconds

@@ -1,17 +1,27 @@
 // The console host on the console the test runs in: processed input switched off while it
 // runs, the page's cells and cursor shape as the console's, and the modes, cursor and colours
-// put back as found at the end. It needs a console: the driver runs it under Wine in a tmux
-// pane (Wine's console without a terminal has none of these calls).
+// put back as found at the end (and at a closed output pipe), blinking cells at their buffer
+// cells, the page on the console where standard input or output is a pipe. It needs a
+// console: the driver runs it under Wine in a tmux pane (Wine's console without a terminal has
+// none of these calls).
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <iterator>
 #include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "platform/CodePage437.h"
 #include "platform/Display.h"
+#include "platform/MakeHost.h"
 #include "platform/PcKeys.h"
+#include "platform/StreamHost.h"
 #include "platform/windows/ConsoleHost.h"
 
 namespace rootfind::platform::windows {
@@ -63,6 +73,8 @@ TEST_F(InConsole, ModesCursorAndColoursArePutBackAsFound) {
     const CONSOLE_CURSOR_INFO foundCursor{25, TRUE};
     ASSERT_NE(SetConsoleCursorInfo(screen_, &foundCursor), 0);
     ASSERT_NE(SetConsoleTextAttribute(screen_, 0x1E), 0);
+    const DWORD foundOutput = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT;
+    ASSERT_NE(SetConsoleMode(screen_, foundOutput), 0);
 
     auto console = host();
     EXPECT_EQ(inputMode() & (ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT), 0U)
@@ -88,6 +100,39 @@ TEST_F(InConsole, ModesCursorAndColoursArePutBackAsFound) {
     EXPECT_EQ(cursor().dwSize, 25U);
     EXPECT_NE(cursor().bVisible, FALSE);
     EXPECT_EQ(attribute(), 0x1E);
+    DWORD outputMode = 0;
+    GetConsoleMode(screen_, &outputMode);
+    EXPECT_EQ(outputMode, foundOutput);
+}
+
+// The console holds the cursor's size as the percentage of the cell the page's shape covers:
+// overwrite's bottom line, insert's lower half, the firmware's two lines, and the monochrome
+// cell's fourteen lines.
+TEST_F(InConsole, TheCursorSizeIsTheShapesShareOfTheCell) {
+    struct Case {
+        const char* what;
+        std::uint8_t mode;
+        CursorShape shape;
+        DWORD size;
+    };
+    const Case cases[] = {
+        {"overwrite", 3, CursorShape{bottomScanLine(false), bottomScanLine(false)}, 13},
+        {"insert", 3, CursorShape{4, bottomScanLine(false)}, 50},
+        {"the firmware's", 3, modeSetCursor(false), 25},
+        {"monochrome overwrite", 7, CursorShape{bottomScanLine(true), bottomScanLine(true)}, 7},
+        {"monochrome insert", 7, CursorShape{4, bottomScanLine(true)}, 64},
+    };
+    auto console = host();
+    for (const Case& c : cases) {
+        Display page;
+        page.mode = c.mode;
+        page.cursorShape = c.shape;
+        console->present(page);
+        console->pause(std::chrono::milliseconds(0));
+        EXPECT_EQ(cursor().dwSize, c.size) << c.what;
+        EXPECT_NE(cursor().bVisible, FALSE) << c.what;
+    }
+    console->finish();
 }
 
 // The window closed, logoff and shutdown put the console back at once, before Windows ends the
@@ -174,6 +219,137 @@ TEST_F(InConsole, AScrollMovesTheCellsAndLeavesRow25) {
     console->finish();
 }
 
+// The classic console's buffer: taller than the window, lines of history above it. The
+// buffer and the window are put back after each test.
+class TallBuffer : public InConsole {
+protected:
+    static constexpr SHORT kRows = 100;
+    void SetUp() override {
+        InConsole::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_NE(GetConsoleScreenBufferInfo(screen_, &found_), 0);
+        ASSERT_EQ(windowRows(), 25) << "the page's own window";
+        ASSERT_EQ(found_.dwSize.X, 80);
+        ASSERT_NE(SetConsoleScreenBufferSize(screen_, COORD{found_.dwSize.X, kRows}), 0) << "error " << GetLastError();
+        FlushConsoleInputBuffer(keyboard_);  // the size event
+    }
+    void TearDown() override {
+        moveWindowTo(0);
+        SetConsoleScreenBufferSize(screen_, found_.dwSize);
+        SetConsoleWindowInfo(screen_, TRUE, &found_.srWindow);
+        FlushConsoleInputBuffer(keyboard_);
+        InConsole::TearDown();
+    }
+    SHORT windowRows() const { return static_cast<SHORT>(found_.srWindow.Bottom - found_.srWindow.Top + 1); }
+    bool moveWindowTo(SHORT top) {
+        SMALL_RECT window{found_.srWindow.Left, top, found_.srWindow.Right, static_cast<SHORT>(top + windowRows() - 1)};
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        return SetConsoleWindowInfo(screen_, TRUE, &window) != 0 && GetConsoleScreenBufferInfo(screen_, &info) != 0 &&
+               info.srWindow.Top == top;
+    }
+    void fill(wchar_t character, WORD attribute) {
+        DWORD done = 0;
+        const DWORD cells = static_cast<DWORD>(found_.dwSize.X) * static_cast<DWORD>(kRows);
+        FillConsoleOutputCharacterW(screen_, character, cells, COORD{0, 0}, &done);
+        FillConsoleOutputAttribute(screen_, attribute, cells, COORD{0, 0}, &done);
+    }
+    // The buffer's cells, row by row.
+    std::vector<CHAR_INFO> buffer() const {
+        const SHORT columns = found_.dwSize.X;
+        std::vector<CHAR_INFO> cells(static_cast<std::size_t>(columns) * kRows);
+        for (SHORT top = 0; top < kRows; top = static_cast<SHORT>(top + 25)) {
+            SMALL_RECT from{0, top, static_cast<SHORT>(columns - 1), static_cast<SHORT>(top + 24)};
+            ReadConsoleOutputW(screen_, cells.data() + static_cast<std::size_t>(top) * static_cast<std::size_t>(columns),
+                               COORD{columns, 25}, COORD{0, 0}, &from);
+        }
+        return cells;
+    }
+    CONSOLE_SCREEN_BUFFER_INFO found_{};
+};
+
+// Blinking cells in the classic console, the window at the buffer's bottom or higher in its
+// history, or moved away from the page before it is drawn: each cell at its own buffer cell,
+// blinking in its colours where the console blinks (the foreground on the dark background), or
+// on the bright background where it cannot, as the PC shows blink switched off; nothing else
+// of the buffer touched.
+TEST_F(TallBuffer, BlinkingCellsAreAtTheirBufferCellsInTheirColours) {
+    struct Case {
+        const char* what;
+        SHORT windowTop;
+        SHORT movedTo;
+    };
+    const SHORT bottom = static_cast<SHORT>(kRows - windowRows());
+    const Case cases[] = {
+        {"the window at the bottom", bottom, bottom},
+        {"the window in the history", 40, 40},
+        {"the window moved away", bottom, 10},
+    };
+    Display page;
+    for (unsigned r = 0; r < 25; ++r) {
+        for (unsigned c = 0; c < 80; ++c) page.at(r, c) = Cell{static_cast<std::uint8_t>('a' + (r + c) % 26), 0x21};
+    }
+    page.at(2, 5) = Cell{'A', 0xA1};
+    page.at(2, 6) = Cell{'B', 0x9C};
+    page.at(2, 7) = Cell{'C', 0x9C};
+    page.at(12, 0) = Cell{0xC9, 0xF4};
+    page.at(24, 0) = Cell{'Z', 0xA1};
+    page.at(24, 79) = Cell{'*', 0x8C};
+    page.cursorRow = 10;
+    page.cursorColumn = 3;
+    const auto columns = static_cast<unsigned>(found_.dwSize.X);
+    // The cells of the buffer that differ from what they should be, and the first of them.
+    const auto differences = [&](const std::vector<CHAR_INFO>& cells, const auto& expected) {
+        unsigned wrong = 0;
+        std::string first;
+        for (unsigned y = 0; y < static_cast<unsigned>(kRows); ++y) {
+            for (unsigned x = 0; x < columns; ++x) {
+                const CHAR_INFO& got = cells[y * columns + x];
+                const CHAR_INFO want = expected(y, x);
+                if (got.Char.UnicodeChar == want.Char.UnicodeChar && got.Attributes == want.Attributes) continue;
+                if (wrong++ == 0) {
+                    first = "row " + std::to_string(y) + " column " + std::to_string(x) + ": " +
+                            std::to_string(got.Char.UnicodeChar) + "/" + std::to_string(got.Attributes) + " for " +
+                            std::to_string(want.Char.UnicodeChar) + "/" + std::to_string(want.Attributes);
+                }
+            }
+        }
+        return std::to_string(wrong) + (wrong > 0 ? " cells wrong, the first at buffer " + first : "");
+    };
+    const auto untouched = [](unsigned, unsigned) {
+        CHAR_INFO cell{};
+        cell.Char.UnicodeChar = L'.';
+        cell.Attributes = 0x07;
+        return cell;
+    };
+    for (const Case& c : cases) {
+        fill(L'.', 0x07);
+        ASSERT_TRUE(moveWindowTo(c.windowTop)) << c.what;
+        const COORD startCursor{7, static_cast<SHORT>(c.windowTop + 10)};
+        SetConsoleCursorPosition(screen_, startCursor);
+        auto console = host();
+        CONSOLE_SCREEN_BUFFER_INFO started{};
+        GetConsoleScreenBufferInfo(screen_, &started);
+        EXPECT_EQ(started.dwCursorPosition.X, startCursor.X) << c.what << ": the cursor where it was";
+        EXPECT_EQ(started.dwCursorPosition.Y, startCursor.Y) << c.what << ": the cursor where it was";
+        EXPECT_EQ(differences(buffer(), untouched), "0") << c.what << ": nothing drawn before the first frame";
+
+        ASSERT_TRUE(moveWindowTo(c.movedTo)) << c.what;
+        console->present(page);
+        console->pause(std::chrono::milliseconds(0));
+        const auto drawn = [&](unsigned y, unsigned x) {
+            const auto top = static_cast<unsigned>(c.windowTop);
+            if (y < top || y >= top + 25U || x >= 80) return untouched(y, x);
+            const Cell cell = page.at(y - top, x);
+            CHAR_INFO shown{};
+            shown.Char.UnicodeChar = static_cast<WCHAR>(glyphOf(cell.code));
+            shown.Attributes = cell.blink() && console->showsBlink() ? cell.attribute & 0x7FU : cell.attribute;
+            return shown;
+        };
+        EXPECT_EQ(differences(buffer(), drawn), "0") << c.what;
+        console->finish();
+    }
+}
+
 INPUT_RECORD keyRecord(WORD virtualKey, WORD scan, wchar_t character, DWORD state, bool down = true) {
     INPUT_RECORD record{};
     record.EventType = KEY_EVENT;
@@ -184,6 +360,200 @@ INPUT_RECORD keyRecord(WORD virtualKey, WORD scan, wchar_t character, DWORD stat
     record.Event.KeyEvent.uChar.UnicodeChar = character;
     record.Event.KeyEvent.dwControlKeyState = state;
     return record;
+}
+
+// Standard input or output as a pipe, the other the console: the page on the console
+// (through CONIN$ or CONOUT$), the bytes through the pipe. The process's standard handles are
+// put back after each test.
+class Redirected : public InConsole {
+protected:
+    void SetUp() override {
+        InConsole::SetUp();
+        foundInput_ = GetStdHandle(STD_INPUT_HANDLE);
+        foundOutput_ = GetStdHandle(STD_OUTPUT_HANDLE);
+        ASSERT_NE(CreatePipe(&pipeRead_, &pipeWrite_, nullptr, 0), 0);
+    }
+    void TearDown() override {
+        SetStdHandle(STD_INPUT_HANDLE, foundInput_);
+        SetStdHandle(STD_OUTPUT_HANDLE, foundOutput_);
+        closePipe(pipeRead_);
+        closePipe(pipeWrite_);
+        InConsole::TearDown();
+    }
+    static void closePipe(HANDLE& end) {
+        if (end != nullptr) CloseHandle(end);
+        end = nullptr;
+    }
+    // The cells of one row of the console from a column, where the window's top-left was
+    // when the host started.
+    std::wstring shownText(const SMALL_RECT& window, int row, int column, int count) const {
+        std::vector<CHAR_INFO> cells(static_cast<std::size_t>(count));
+        SMALL_RECT from{static_cast<SHORT>(window.Left + column), static_cast<SHORT>(window.Top + row),
+                        static_cast<SHORT>(window.Left + column + count - 1), static_cast<SHORT>(window.Top + row)};
+        ReadConsoleOutputW(screen_, cells.data(), COORD{static_cast<SHORT>(count), 1}, COORD{0, 0}, &from);
+        std::wstring text;
+        for (const CHAR_INFO& cell : cells) text += cell.Char.UnicodeChar;
+        return text;
+    }
+    SMALL_RECT window() const {
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        GetConsoleScreenBufferInfo(screen_, &info);
+        return info.srWindow;
+    }
+    std::string waitingInPipe() const {
+        DWORD available = 0;
+        if (PeekNamedPipe(pipeRead_, nullptr, 0, nullptr, &available, nullptr) == 0 || available == 0) return "";
+        std::string bytes(available, '\0');
+        DWORD got = 0;
+        ReadFile(pipeRead_, bytes.data(), available, &got, nullptr);
+        bytes.resize(got);
+        return bytes;
+    }
+    static Display pageWith(const char* text, unsigned row, std::uint8_t attribute) {
+        Display page;
+        for (unsigned c = 0; text[c] != '\0'; ++c) page.at(row, c) = Cell{static_cast<std::uint8_t>(text[c]), attribute};
+        return page;
+    }
+    HANDLE foundInput_ = nullptr;
+    HANDLE foundOutput_ = nullptr;
+    HANDLE pipeRead_ = nullptr;
+    HANDLE pipeWrite_ = nullptr;
+};
+
+std::span<const std::uint8_t> bytesOf(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// Standard output a pipe: the page goes to the console's screen, what the program writes to
+// standard output goes to the pipe, all of it before the program waits.
+TEST_F(Redirected, OutputToAPipeThePageOnTheConsole) {
+    ASSERT_NE(SetStdHandle(STD_INPUT_HANDLE, keyboard_), 0);
+    ASSERT_NE(SetStdHandle(STD_OUTPUT_HANDLE, pipeWrite_), 0);
+    const SMALL_RECT at = window();
+    std::unique_ptr<Host> made = makeHost();
+    auto* console = dynamic_cast<ConsoleHost*>(made.get());
+    ASSERT_NE(console, nullptr) << "the console host";
+    EXPECT_FALSE(console->isConsole(Handle::StandardOutput));
+    EXPECT_TRUE(console->isConsole(Handle::StandardInput));
+    EXPECT_EQ(inputMode() & (ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT), 0U) << "keys from the console";
+
+    EXPECT_FALSE(console->writeStandardOutput(bytesOf("X = 1\r\n")).has_value());
+    console->present(pageWith("a = ", 4, 0x21));
+    console->pause(std::chrono::milliseconds(0));
+    EXPECT_EQ(waitingInPipe(), "X = 1\r\n") << "out before the wait";
+    EXPECT_EQ(shownText(at, 4, 0, 4), L"a = ");
+    // And before the wait for a key.
+    FlushConsoleInputBuffer(keyboard_);
+    const INPUT_RECORD typed[] = {keyRecord('A', 0x1E, L'a', 0)};
+    DWORD written = 0;
+    ASSERT_NE(WriteConsoleInputW(keyboard_, typed, 1, &written), 0);
+    EXPECT_FALSE(console->writeStandardOutput(bytesOf("or 2\r\n")).has_value());
+    EXPECT_EQ(console->readKey().character, 'a');
+    EXPECT_EQ(waitingInPipe(), "or 2\r\n") << "out before the key";
+    console->finish();
+}
+
+// Standard input a pipe: its bytes are the program's standard input, the page is on the
+// console's screen.
+TEST_F(Redirected, InputFromAPipeThePageOnTheConsole) {
+    const std::string sent = "1\r\n-3\r\n2\n";
+    DWORD written = 0;
+    ASSERT_NE(WriteFile(pipeWrite_, sent.data(), static_cast<DWORD>(sent.size()), &written, nullptr), 0);
+    closePipe(pipeWrite_);
+    ASSERT_NE(SetStdHandle(STD_INPUT_HANDLE, pipeRead_), 0);
+    ASSERT_NE(SetStdHandle(STD_OUTPUT_HANDLE, screen_), 0);
+    const SMALL_RECT at = window();
+    std::unique_ptr<Host> made = makeHost();
+    auto* console = dynamic_cast<ConsoleHost*>(made.get());
+    ASSERT_NE(console, nullptr) << "the console host";
+    EXPECT_FALSE(console->isConsole(Handle::StandardInput));
+    EXPECT_TRUE(console->isConsole(Handle::StandardOutput));
+
+    console->present(pageWith("b = ", 7, 0x21));
+    std::string got;
+    for (;;) {
+        const ReadResult read = console->readStandardInput();
+        if (read.status != ReadResult::Status::Byte) {
+            EXPECT_EQ(read.status, ReadResult::Status::End);
+            break;
+        }
+        got += static_cast<char>(read.byte);
+    }
+    EXPECT_EQ(got, sent);
+    EXPECT_EQ(shownText(at, 7, 0, 4), L"b = ") << "shown before the read";
+    console->finish();
+}
+
+// Standard output a pipe whose reader has gone: the next write ends the run with exit code 1,
+// the console put back as found first (the run is a child process on the same console).
+TEST_F(Redirected, AClosedOutputPipeEndsTheRunWithTheConsolePutBack) {
+    const DWORD foundInput = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
+    ASSERT_NE(SetConsoleMode(keyboard_, foundInput), 0);
+    const CONSOLE_CURSOR_INFO foundCursor{80, TRUE};
+    ASSERT_NE(SetConsoleCursorInfo(screen_, &foundCursor), 0);
+    ASSERT_NE(SetConsoleTextAttribute(screen_, 0x1E), 0);
+    // The run: the cursor switched off and the input mode the host's, then a write.
+    const auto run = [this] {
+        closePipe(pipeRead_);
+        SetStdHandle(STD_INPUT_HANDLE, keyboard_);
+        SetStdHandle(STD_OUTPUT_HANDLE, pipeWrite_);
+        std::unique_ptr<Host> made = makeHost();
+        Display page = pageWith("a = ", 4, 0x21);
+        page.cursorShape = CursorShape{0x26, 7};
+        made->present(page);
+        made->pause(std::chrono::milliseconds(0));
+        if (cursor().dwSize == 80 || cursor().bVisible != FALSE || (inputMode() & ENABLE_PROCESSED_INPUT) != 0) std::_Exit(3);
+        made->writeStandardOutput(bytesOf("X = 1\r\n"));
+        made->pause(std::chrono::milliseconds(0));
+        std::_Exit(2);
+    };
+    EXPECT_EXIT(run(),
+        ::testing::ExitedWithCode(1), "");
+    EXPECT_EQ(inputMode() & (ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_WINDOW_INPUT),
+              foundInput);
+    EXPECT_EQ(cursor().dwSize, 80U);
+    EXPECT_NE(cursor().bVisible, FALSE);
+    EXPECT_EQ(attribute(), 0x1E);
+}
+
+// Both handles redirected: a batch run, the console left alone.
+TEST_F(Redirected, BothRedirectedLeaveTheConsoleAlone) {
+    HANDLE inputRead = nullptr;
+    HANDLE inputWrite = nullptr;
+    ASSERT_NE(CreatePipe(&inputRead, &inputWrite, nullptr, 0), 0);
+    CloseHandle(inputWrite);
+    ASSERT_NE(SetStdHandle(STD_INPUT_HANDLE, inputRead), 0);
+    ASSERT_NE(SetStdHandle(STD_OUTPUT_HANDLE, pipeWrite_), 0);
+    const DWORD foundInput = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
+    ASSERT_NE(SetConsoleMode(keyboard_, foundInput), 0);
+    const CONSOLE_CURSOR_INFO foundCursor{25, TRUE};
+    ASSERT_NE(SetConsoleCursorInfo(screen_, &foundCursor), 0);
+    DWORD foundOutput = 0;
+    GetConsoleMode(screen_, &foundOutput);
+    const SMALL_RECT at = window();
+    DWORD marked = 0;
+    FillConsoleOutputCharacterW(screen_, L'~', 4, COORD{at.Left, static_cast<SHORT>(at.Top + 4)}, &marked);
+
+    std::unique_ptr<Host> made = makeHost();
+    ASSERT_NE(dynamic_cast<StreamHost*>(made.get()), nullptr) << "the stream host";
+    EXPECT_FALSE(made->isConsole(Handle::StandardInput));
+    EXPECT_FALSE(made->isConsole(Handle::StandardOutput));
+    Display page = pageWith("a = ", 4, 0x21);
+    page.cursorShape = CursorShape{0x26, 7};
+    made->present(page);
+    made->pause(std::chrono::milliseconds(0));
+    EXPECT_FALSE(made->writeStandardOutput(bytesOf("a = ")).has_value());
+    EXPECT_EQ(made->readStandardInput().status, ReadResult::Status::End);
+    EXPECT_EQ(waitingInPipe(), "a = ");
+    DWORD outputMode = 0;
+    GetConsoleMode(screen_, &outputMode);
+    EXPECT_EQ(inputMode(), foundInput);
+    EXPECT_EQ(outputMode, foundOutput);
+    EXPECT_EQ(cursor().dwSize, 25U);
+    EXPECT_NE(cursor().bVisible, FALSE);
+    EXPECT_EQ(shownText(at, 4, 0, 4), L"~~~~") << "the page is not on the console";
+    made.reset();
+    CloseHandle(inputRead);
 }
 
 // The console's input events become keys in order: releases, a modifier alone and a character

@@ -147,21 +147,26 @@ TEST(ConsoleAttributes, TheBitsAreTheConsoles) {
     }
 }
 
-// A blinking cell: the console's colour numbers in the virtual-terminal order (red 1, blue 4),
-// bright foregrounds as 90-97, blink, the glyph, and the attributes reset after it.
-TEST(ConsoleAttributes, ABlinkingCellIsTheConsolesBlinkingText) {
+// Blinking cells: the console's colour numbers in the virtual-terminal order (red 1, blue 4),
+// bright foregrounds as 90-97, blink, set again only where the colours change, the glyphs, and
+// the attributes reset after them. No cursor movement: the host places the cursor in the
+// buffer, where the console's own positions would count from the window.
+TEST(ConsoleAttributes, BlinkingCellsAreTheConsolesBlinkingText) {
     struct Case {
-        unsigned row, column;
-        Cell cell;
+        std::vector<Cell> cells;
         const wchar_t* expected;
     };
     const std::vector<Case> cases = {
-        {1, 1, Cell{'A', 0xA1}, L"\x1b[1;1H\x1b[0;34;42;5mA\x1b[0m"},
-        {25, 80, Cell{'*', 0x8C}, L"\x1b[25;80H\x1b[0;91;40;5m*\x1b[0m"},
-        {10, 5, Cell{0xC9, 0xF4}, L"\x1b[10;5H\x1b[0;31;47;5m\u2554\x1b[0m"},
-        {3, 7, Cell{0x03, 0x96}, L"\x1b[3;7H\x1b[0;33;44;5m\u2665\x1b[0m"},
+        {{Cell{'A', 0xA1}}, L"\x1b[0;34;42;5mA\x1b[0m"},
+        {{Cell{'*', 0x8C}}, L"\x1b[0;91;40;5m*\x1b[0m"},
+        {{Cell{0xC9, 0xF4}}, L"\x1b[0;31;47;5m\u2554\x1b[0m"},
+        {{Cell{0x03, 0x96}}, L"\x1b[0;33;44;5m\u2665\x1b[0m"},
+        {{Cell{'A', 0xA1}, Cell{'B', 0xA1}, Cell{'C', 0xA1}}, L"\x1b[0;34;42;5mABC\x1b[0m"},
+        {{Cell{'A', 0xA1}, Cell{'B', 0x9C}, Cell{'C', 0x9C}, Cell{'D', 0xA1}},
+         L"\x1b[0;34;42;5mA\x1b[0;91;44;5mBC\x1b[0;34;42;5mD\x1b[0m"},
+        {{}, L""},
     };
-    for (const Case& c : cases) EXPECT_EQ(blinkSequence(c.row, c.column, c.cell), std::wstring(c.expected));
+    for (const Case& c : cases) EXPECT_EQ(blinkText(c.cells), std::wstring(c.expected));
 }
 
 // The console's cursor size is the percentage of the cell that the scan lines cover: the run

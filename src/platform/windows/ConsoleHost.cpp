@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <span>
+#include <string>
 #include <utility>
 
 #include "platform/CodePage437.h"
@@ -47,6 +49,32 @@ void finishActiveAtExit() {
     if (gActive != nullptr) gActive->finish();
 }
 
+
+// Whether the console acts on virtual-terminal text rather than showing its characters: some
+// consoles take the mode and still write the sequences as text. A save and restore of the
+// cursor moves it nowhere where it is understood; where it is not, the four cells it was
+// written over are put back.
+bool actsOnVirtualTerminalText(HANDLE screen) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (GetConsoleScreenBufferInfo(screen, &info) == 0 || info.dwSize.X < 4) return false;
+    const COORD start{0, info.dwCursorPosition.Y};
+    SMALL_RECT area{0, start.Y, 3, start.Y};
+    CHAR_INFO kept[4]{};
+    if (ReadConsoleOutputW(screen, kept, COORD{4, 1}, COORD{0, 0}, &area) == 0) return false;
+    static constexpr wchar_t kSaveAndRestore[] = L"\x1b" L"7" L"\x1b" L"8";
+    DWORD written = 0;
+    CONSOLE_SCREEN_BUFFER_INFO after{};
+    const bool acts = SetConsoleCursorPosition(screen, start) != 0 &&
+                      WriteConsoleW(screen, kSaveAndRestore, 4, &written, nullptr) != 0 &&
+                      GetConsoleScreenBufferInfo(screen, &after) != 0 && after.dwCursorPosition.X == start.X &&
+                      after.dwCursorPosition.Y == start.Y;
+    if (!acts) {
+        area = SMALL_RECT{0, start.Y, 3, start.Y};
+        WriteConsoleOutputW(screen, kept, COORD{4, 1}, COORD{0, 0}, &area);
+    }
+    SetConsoleCursorPosition(screen, info.dwCursorPosition);
+    return acts;
+}
 
 // Ctrl-C as the keyboard firmware gives it.
 constexpr KeyCode kCtrlCKey{0x03, 0x2E};
@@ -106,11 +134,14 @@ ConsoleHost::ConsoleHost(ConsoleSetup setup)
     if (gFound.haveInputMode) {
         SetConsoleMode(setup_.keyboard, (gFound.inputMode & kKeptInputModes) | ENABLE_EXTENDED_FLAGS | ENABLE_WINDOW_INPUT);
     }
-    // Blink where the console shows it: virtual-terminal processing, on or switched on.
+    // Blink where the console shows it: virtual-terminal processing, on or switched on, and
+    // acted on. No wrap at the end of a row, so that a blinking cell in the buffer's last
+    // column and row does not scroll the buffer.
     if (gFound.haveOutputMode) {
-        consoleBlinks_ = (gFound.outputMode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
-                         SetConsoleMode(setup_.screen, gFound.outputMode | ENABLE_PROCESSED_OUTPUT |
-                                                           ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+        const DWORD running = (gFound.outputMode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING) &
+                              ~static_cast<DWORD>(ENABLE_WRAP_AT_EOL_OUTPUT);
+        consoleBlinks_ = SetConsoleMode(setup_.screen, running) != 0 && actsOnVirtualTerminalText(setup_.screen);
+        if (!consoleBlinks_) SetConsoleMode(setup_.screen, gFound.outputMode);
     }
 
     // The page's top-left cell is the window's; the cursor where the console has it.
@@ -197,7 +228,7 @@ void ConsoleHost::draw(const Display& frame) {
         const unsigned width = changed.right - changed.left + 1;
         const unsigned height = changed.bottom - changed.top + 1;
         buffer.resize(static_cast<std::size_t>(width) * height);
-        std::wstring blinking;
+        bool blinking = false;
         for (unsigned r = changed.top; r <= changed.bottom; ++r) {
             for (unsigned c = changed.left; c <= changed.right; ++c) {
                 const Cell cell = frame.at(r, c);
@@ -205,10 +236,7 @@ void ConsoleHost::draw(const Display& frame) {
                 out.Char.UnicodeChar = static_cast<WCHAR>(glyphOf(cell.code));
                 out.Attributes = consoleAttribute(cell, consoleBlinks_);
                 shown_[r * pageColumns + c] = cell;
-                if (consoleBlinks_ && cell.blink()) {
-                    blinking += blinkSequence(static_cast<unsigned>(bufferRow(r)) + 1U,
-                                              static_cast<unsigned>(bufferColumn(c)) + 1U, cell);
-                }
+                blinking = blinking || (consoleBlinks_ && cell.blink());
             }
         }
         SMALL_RECT target{bufferColumn(changed.left), bufferRow(changed.top), bufferColumn(changed.right),
@@ -217,13 +245,31 @@ void ConsoleHost::draw(const Display& frame) {
                             COORD{0, 0}, &target);
         ++count_.calls;
         count_.cells += buffer.size();
-        if (!blinking.empty()) {
-            DWORD written = 0;
-            WriteConsoleW(setup_.screen, blinking.data(), static_cast<DWORD>(blinking.size()), &written, nullptr);
-            ++count_.calls;
-        }
+        if (blinking) drawBlinking(frame, changed);
     }
     placeCursor(frame);
+}
+
+// The blinking cells of a rectangle drawn again as the console's blinking text, each run of
+// them in a row from the cursor placed at its first cell in the buffer.
+void ConsoleHost::drawBlinking(const Display& frame, const CellRectangle& changed) {
+    for (unsigned r = changed.top; r <= changed.bottom; ++r) {
+        const std::span<const Cell> row = frame.row(r);
+        for (unsigned c = changed.left; c <= changed.right;) {
+            if (!row[c].blink()) {
+                ++c;
+                continue;
+            }
+            unsigned end = c;
+            while (end <= changed.right && row[end].blink()) ++end;
+            const std::wstring text = blinkText(row.subspan(c, end - c));
+            DWORD written = 0;
+            SetConsoleCursorPosition(setup_.screen, COORD{bufferColumn(c), bufferRow(r)});
+            WriteConsoleW(setup_.screen, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+            count_.calls += 2;
+            c = end;
+        }
+    }
 }
 
 SHORT ConsoleHost::bufferRow(unsigned pageRow) const {

@@ -22,6 +22,8 @@
 
 namespace rootfind::platform::windows {
 
+struct CellRectangle;
+
 struct ConsoleSetup {
     HANDLE keyboard = INVALID_HANDLE_VALUE;  // the console's input (standard input or CONIN$)
     HANDLE screen = INVALID_HANDLE_VALUE;    // its active screen buffer (standard output or CONOUT$)
@@ -64,6 +66,8 @@ public:
     bool breakChecking() const override { return breakChecking_; }
 
     const ConsoleOutputCount& outputCount() const { return count_; }
+    // Whether blinking cells blink in the console itself (its virtual-terminal text).
+    bool showsBlink() const { return consoleBlinks_; }
 
 private:
     void showPage(const Display* frame) override;
@@ -73,6 +77,7 @@ private:
 
     void readWindow();
     void draw(const Display& frame);
+    void drawBlinking(const Display& frame, const CellRectangle& changed);
     void placeCursor(const Display& frame);
     void takeControlEvents();
     // The buffer's row and column of a page cell in view.

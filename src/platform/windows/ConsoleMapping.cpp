@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string>
 
 #include "platform/CodePage437.h"
 #include "platform/PcKeys.h"
@@ -70,15 +72,20 @@ std::optional<KeyCode> pcKeyOf(const KEY_EVENT_RECORD& event) {
     return KeyCode{*code, keyScan};
 }
 
-std::wstring blinkSequence(unsigned consoleRow, unsigned consoleColumn, Cell cell) {
-    const unsigned fg = cell.foreground();
-    const unsigned bg = cell.background();
-    const std::string sgr = "\x1b[" + std::to_string(consoleRow) + ";" + std::to_string(consoleColumn) + "H\x1b[0;" +
-                            std::to_string((fg >= 8 ? 90U : 30U) + sgrColour(fg & 7U)) + ";" +
-                            std::to_string(40U + sgrColour(bg)) + ";5m";
-    std::wstring text(sgr.begin(), sgr.end());
-    text += static_cast<wchar_t>(glyphOf(cell.code));  // every glyph of code page 437 is one UTF-16 unit
-    text += L"\x1b[0m";
+std::wstring blinkText(std::span<const Cell> cells) {
+    std::wstring text;
+    std::optional<std::uint8_t> colours;
+    for (const Cell cell : cells) {
+        if (colours != cell.attribute) {
+            const unsigned fg = cell.foreground();
+            const std::string sgr = "\x1b[0;" + std::to_string((fg >= 8 ? 90U : 30U) + sgrColour(fg & 7U)) + ";" +
+                                    std::to_string(40U + sgrColour(cell.background())) + ";5m";
+            text.append(sgr.begin(), sgr.end());
+            colours = cell.attribute;
+        }
+        text += static_cast<wchar_t>(glyphOf(cell.code));  // every glyph of code page 437 is one UTF-16 unit
+    }
+    if (!text.empty()) text += L"\x1b[0m";
     return text;
 }
 

@@ -30,15 +30,16 @@ constexpr bool isBreakEvent(const KEY_EVENT_RECORD& event) {
 // The console attribute of a page cell: the same four foreground and four background bits. The
 // blink bit is the bright background, as the PC shows it with blink switched off; where the
 // console blinks itself (virtual-terminal processing), the cell is drawn without it and blinks
-// through blinkSequence.
+// through blinkText.
 constexpr WORD consoleAttribute(Cell cell, bool consoleBlinks) {
     return static_cast<WORD>(consoleBlinks ? (cell.attribute & 0x7FU) : cell.attribute);
 }
 
-// The virtual-terminal text that shows one blinking cell at a console position (1-based in the
-// sequence): its colours as the console's sixteen (in the console's own order), blink, the
-// character, and the attributes reset.
-std::wstring blinkSequence(unsigned consoleRow, unsigned consoleColumn, Cell cell);
+// The virtual-terminal text that shows a run of blinking cells from the console's cursor on:
+// the colours as the console's sixteen (in the console's own order) and blink, set again
+// where they change, the characters, and the attributes reset. It moves no cursor: the
+// console's cursor positions are the window's, and the host places the cursor in the buffer.
+std::wstring blinkText(std::span<const Cell> cells);
 
 // The console's cursor: its size as the percentage of the cell the scan lines cover (1-100),
 // and whether it shows. A cell has 8 scan lines in colour, 14 on a monochrome display; a start

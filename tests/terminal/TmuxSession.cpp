@@ -121,9 +121,12 @@ void TmuxSession::run(const std::string& command) {
     if (!started_) return;
     const std::string d = dir_;
     // The inner shell replaces itself with the program, so that the recorded pid is the
-    // program's and signals reach it alone.
+    // program's and signals reach it alone. The outer shell outlives an interrupt from the
+    // keyboard (a program that leaves the terminal's signals on gets one from Ctrl-C, and so
+    // does the shell beside it), so that the status and the settings after are still recorded;
+    // a caught signal is the default again in the program.
     const std::string script =
-        "ulimit -c 0; export LANG=C.UTF-8 TERM=tmux-256color; cd " + d + "; stty -g > " + d + "/before; "
+        "trap : INT; ulimit -c 0; export LANG=C.UTF-8 TERM=tmux-256color; cd " + d + "; stty -g > " + d + "/before; "
         "sh -c " + quote("echo $$ > " + d + "/pid; exec " + command) + "; "
         "echo $? > " + d + "/status.tmp; stty -g > " + d + "/after; mv " + d + "/status.tmp " + d +
         "/status; exec sleep 600";

@@ -117,15 +117,15 @@ TEST_F(ProgramInWine, RunTimeErrorReportsAndWaitsForAKey) {
     expectPaneAsFound();
 }
 
-// Wine's console reports Ctrl-C as a control event; the host takes it as the key, and the
-// run ends in Break. Wine raises it from the pane's interrupt signal, which reaches the test's
-// own shells in the pane as well, so what follows the prompt is not watched here.
+// Wine's console reports Ctrl-C as a control event (raised from the pane's interrupt signal);
+// the host takes it as the key, and the run ends in Break with its key prompt.
 TEST_F(ProgramInWine, CtrlCIsBreak) {
     session_->type("12");
     ASSERT_TRUE(session_->waitForRow(10, "= 12"));
     session_->keys({"C-c"});
     ASSERT_TRUE(session_->waitForRow(10, "                   Enter a value for a = 12*Break*"));
-    ASSERT_TRUE(session_->waitFor("Hit any key to return to system"));
+    keyAfterPrompt("x");
+    expectPaneAsFound();
 }
 
 // Editing keys of the line entry: Home as xterm sends it (tmux's own form is not read by Wine).

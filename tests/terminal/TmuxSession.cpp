@@ -253,7 +253,8 @@ bool TmuxSession::waitForKeysOneByOne(std::chrono::milliseconds timeout) const {
     if (terminal.empty()) return false;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     do {
-        const std::string settings = " " + capture("stty -F " + quote(terminal) + " -a 2>/dev/null");
+        std::string settings(1, ' ');
+        settings += capture("stty -F " + quote(terminal) + " -a 2>/dev/null");
         if (settings.find(" -icanon") != std::string::npos) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     } while (std::chrono::steady_clock::now() < deadline);

@@ -14,7 +14,13 @@ if [ ! -e "$prefix/.made" ]; then
     (
         flock 9
         if [ ! -e "$prefix/.made" ]; then
-            wineboot --init >/dev/null 2>&1
+            wineboot --init </dev/null >/dev/null 2>&1
+            # The new prefix goes on settling after wineboot returns; programs started meanwhile
+            # were seen to get a terminal's keys only a line at a time. It has settled when its
+            # server ends; a session is then started again here, with no terminal or pipe of a
+            # test's for its lasting processes to hold.
+            wineserver -w
+            wine wineboot </dev/null >/dev/null 2>&1
             touch "$prefix/.made"
         fi
     ) 9>"$prefix.lock"

@@ -14,13 +14,14 @@ if [ ! -e "$prefix/.made" ]; then
     (
         flock 9
         if [ ! -e "$prefix/.made" ]; then
+            # A new prefix goes on settling after wineboot returns, and programs in a terminal
+            # started meanwhile were seen to get its keys only a line at a time: it has settled
+            # when the session that made it has ended. Wine's session is then started again as
+            # it was made, here, with no program's terminal or pipe for its services to hold,
+            # for the programs to come to join.
             wineboot --init </dev/null >/dev/null 2>&1
-            # The new prefix goes on settling after wineboot returns; programs started meanwhile
-            # were seen to get a terminal's keys only a line at a time. It has settled when its
-            # server ends; a session is then started again here, with no terminal or pipe of a
-            # test's for its lasting processes to hold.
             wineserver -w
-            wine wineboot </dev/null >/dev/null 2>&1
+            wineboot --init </dev/null >/dev/null 2>&1
             touch "$prefix/.made"
         fi
     ) 9>"$prefix.lock"

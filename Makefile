@@ -61,8 +61,10 @@ windows:
 	cmake -S . -B build-windows $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake -DCMAKE_BUILD_TYPE=$(TYPE) $(CMAKE_ARGS)
 	cmake --build build-windows -j $(JOBS)
 
+# Wine now and then fails to start a program in a burst of parallel starts (the test ends at
+# once with no output at all): a test that fails is run once more, and fails if it fails again.
 windows-test: windows
-	ctest --test-dir build-windows --output-on-failure --timeout 600 -j $(JOBS)
+	ctest --test-dir build-windows --output-on-failure --timeout 600 -j $(JOBS) --repeat until-pass:2
 
 # Start-up of a one-pass batch run of rootfind.exe under Wine beside a trivial console program;
 # the console host's output per key and per screen beside the cells that changed.

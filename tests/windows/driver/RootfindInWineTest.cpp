@@ -212,47 +212,26 @@ TEST(HostInPane, TheConsoleHostsTestsPass) {
 
 // --- Batch ---------------------------------------------------------------------------------
 
-std::string scratchFile(const std::string& contents) {
+// One batch run of rootfind.exe under Wine: standard input from a file, standard output a
+// pipe; the output, then "[exit N]" and CR LF, as the transcript has it.
+std::string batchRun(const std::string& input, bool software) {
     const char* tmp = std::getenv("TMPDIR");
     std::string path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/rootfind-wine-XXXXXX";
     const int fd = ::mkstemp(path.data());
-    if (fd < 0) return "";
+    if (fd < 0) return "(no scratch file)";
     ::close(fd);
-    std::ofstream(path, std::ios::binary) << contents;
-    return path;
-}
-
-std::string contentsOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// One batch run of rootfind.exe under Wine: standard input from a file, standard output a
-// pipe; the output, then "[exit N]" and CR LF, as the transcript has it. A Wine server that is
-// ending as the run starts drops its connection before the program runs ("wine client error"
-// on standard error, nothing on standard output): that run is made again.
-std::string batchRun(const std::string& input, bool software) {
-    const std::string inputPath = scratchFile(input);
-    const std::string errorPath = scratchFile("");
-    if (inputPath.empty() || errorPath.empty()) return "(no scratch file)";
-    const std::string command =
-        std::string(software ? "NO87= " : "") + wineCommand(program()) + " < " + inputPath + " 2> " + errorPath;
+    std::ofstream(path, std::ios::binary) << input;
+    const std::string command = std::string(software ? "NO87= " : "") + wineCommand(program()) + " < " + path;
+    FILE* pipe = ::popen(command.c_str(), "r");
     std::string output;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (pipe == nullptr) break;
-        output.clear();
+    if (pipe != nullptr) {
         char buffer[4096];
         std::size_t n = 0;
         while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
         const int status = ::pclose(pipe);
-        const std::string errors = contentsOf(errorPath);
-        if (output.empty() && errors.find("wine client error") != std::string::npos) continue;
         output += "[exit " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + "]\r\n";
-        break;
     }
-    std::remove(inputPath.c_str());
-    std::remove(errorPath.c_str());
+    std::remove(path.c_str());
     return output;
 }
 

@@ -53,8 +53,8 @@ public:
     bool waitForRow(unsigned row, const std::string& text,
                     std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
     // Waits until the pane's terminal hands each key to the program as it is typed (canonical
-    // mode off). A program that leaves canonical mode only after its first output (Wine's
-    // console does) is otherwise given a key typed in between with the next key, not before.
+    // mode off). A program may leave canonical mode only after its first output (Wine's console
+    // does); a key typed before then waits in the terminal's line buffer.
     bool waitForKeysOneByOne(std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
     // The exit status once the program has ended (a signal's death as 128 + signal).
     std::optional<int> exitStatus(std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;

@@ -4,9 +4,7 @@
 #include <bit>
 #include <limits>
 
-#include "arith/PowersOfTen.h"
-#include "arith/soft/NearestEven.h"
-#include "arith/soft/Soft.h"
+#include "arith/DecimalToDouble.h"
 #include "errors/RunError.h"
 
 namespace rootfind::input {
@@ -35,11 +33,6 @@ constexpr Suffix suffixOf(std::uint8_t c) {
 
 constexpr bool inInt16Range(std::int64_t v) { return v >= -32768 && v <= 32767; }
 constexpr bool inInt32Range(std::int64_t v) { return v >= -2147483648LL && v <= 2147483647LL; }
-
-// The magnitude is not below the largest finite double, (2^53 - 1) x 2^971.
-constexpr bool reachesLargestDouble(arith::soft::PositiveNormal v) {
-    return v.exponent > 1023 || (v.exponent == 1023 && v.significand >= 0xFFFFFFFFFFFFF800ULL);
-}
 
 // Exponent digits beyond this change nothing: E is limited to -346..314 in the end.
 constexpr std::int64_t kExponentSaturation = 1'000'000'000LL;
@@ -241,26 +234,8 @@ NumberScan scanNumber(std::span<const std::uint8_t> line, std::size_t position) 
 }
 
 DoubleConversion decimalToDouble(DecimalNumber number) {
-    using arith::soft::PositiveNormal;
-    if (number.mantissa == 0) return {0, false};
-    // Every product stays far inside the extended range (10^-364 < M x 10^E < 10^332), so the
-    // unit's rounding to nearest at 64 bits is all there is to it, and nothing is raised.
-    PositiveNormal value = PositiveNormal::ofInteger(number.mantissa);
-    const bool down = number.exponent < 0;
-    auto magnitude = static_cast<unsigned>(down ? -number.exponent : number.exponent);
-    for (unsigned position = 0; magnitude != 0; ++position, magnitude /= 8) {
-        const unsigned digit = magnitude % 8;
-        if (digit == 0) continue;
-        const arith::Extended factor =
-            down ? arith::kOctalInversePowersOfTen[position][digit] : arith::kOctalPowersOfTen[position][digit];
-        value = arith::soft::multiplyToNearest(value, PositiveNormal::of(factor));
-    }
-    if (reachesLargestDouble(value)) return {0, true};
-    const std::uint64_t sign = number.negative ? 0x8000000000000000ULL : 0;
-    if (arith::soft::hasNormalDouble(value)) [[likely]] return {arith::soft::doubleToNearest(value) | sign, false};
-    // A subnormal double, or zero: the unit's store under the scanner's control word.
-    arith::soft::Context context{arith::kSystemControlWord};
-    return {arith::soft::extToDouble(context, value.packed()) | sign, false};
+    const arith::ScaledDouble scaled = arith::decimalToDouble(number.negative, number.mantissa, number.exponent);
+    return {scaled.bits, scaled.tooLarge};
 }
 
 NumberValue convertNumber(const ScannedNumber& number) {

@@ -66,11 +66,8 @@ struct NumberValue {
 // The value of a scanned item. Raises no error itself: tooLarge is reported.
 NumberValue convertNumber(const ScannedNumber& number);
 
-// M x 10^E in extended precision: M loaded exactly, then multiplied for each non-zero octal
-// digit d of |E| at position k by 10^(d * 8^k) (or its reciprocal for E < 0), each factor and
-// each product rounded to 64 bits, to nearest with ties to even, as under the scanner's
-// control word (high byte 13h); then rounded to double. tooLarge (and no double) when the
-// magnitude is not below the largest finite double.
+// M x 10^E rounded to double through the unit's decimal scaling (arith/DecimalToDouble.h):
+// tooLarge (and no double) when the magnitude is not below the largest finite double.
 struct DoubleConversion {
     std::uint64_t bits = 0;
     bool tooLarge = false;

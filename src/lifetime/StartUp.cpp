@@ -83,7 +83,7 @@ void TopLevel::setUpRunTime(std::size_t textStoreBytes) {
     const platform::DosVersion version = pc.version();
     if (version.major == 2 && version.minor < 10) raiseError(error::kRequiresDos210);
 
-    if (pc.host().startState().machineSetUpFails) raiseError(error::kInitializationError);
+    if (pc.machineSetUpFails()) raiseError(error::kInitializationError);
     rt_.console.readStartState();
 
     if (textStoreBytes == kNoDataArea) raiseError(error::kStartUpOutOfMemory);
@@ -125,7 +125,7 @@ int startUp(platform::Pc& pc, ProgramModule& module) {
     if (stackTop > kDataAreaLimit) return libraryFault(pc, error::kStackOverflowFault);
 
     module.clearVariables();
-    if (pc.host().startState().arithmeticSetUpFails) return libraryFault(pc, error::kFloatingPointNotLoaded);
+    if (pc.arithmeticSetUpFails()) return libraryFault(pc, error::kFloatingPointNotLoaded);
     const ArithmeticChoice arithmetic = chooseArithmetic(pc);
     if (arithmetic.banner) {
         std::string text{*arithmetic.banner};

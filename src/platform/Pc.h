@@ -19,8 +19,6 @@ class Pc {
 public:
     explicit Pc(Host& host);
 
-    Host& host() { return host_; }
-
     // --- Firmware video ---------------------------------------------------------------
     // 00h: sets a text mode of columns x rows; clears the page and resets the cursor.
     void setMode(std::uint8_t mode, std::uint8_t columns, std::uint8_t rows);
@@ -40,6 +38,10 @@ public:
     bool keyWaiting();
     KeyCode readKey();
     const MachineInfo& machineInfo() const { return host_.startState().machine; }
+    // Whether the console and the machine information, or the arithmetic unit, could be set up
+    // when the run started.
+    bool machineSetUpFails() const { return host_.startState().machineSetUpFails; }
+    bool arithmeticSetUpFails() const { return host_.startState().arithmeticSetUpFails; }
 
     // --- DOS ----------------------------------------------------------------------------
     // 06h: direct console output. On the console, at the display's cursor with teletype

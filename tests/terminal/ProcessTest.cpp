@@ -200,26 +200,29 @@ constexpr const char* kPassDialogue =
     "X =  2 or  1 \n"
     "Would you like to go again (y/n) ? n\n";
 
-// A terminal that cannot address the cursor: the dialogue as in batch, each line typed with
-// the terminal's own line editing (an erase, a line killed), shown once, and not one control
-// sequence. The answer may end with Ctrl-D instead of Enter.
-TEST(DumbTerminal, RunsTheDialogueAsInBatch) {
+// A terminal that cannot address the cursor, or only with sequences of its own (a VT52): the
+// dialogue as in batch, each line typed with the terminal's own line editing (an erase, a line
+// killed), shown once, and not one control sequence, no start question among them. The answer
+// may end with Ctrl-D instead of Enter.
+TEST(LineModeTerminal, RunsTheDialogueAsInBatch) {
 #ifdef ROOTFIND_EMULATED
     GTEST_SKIP() << "fork under user-mode emulation";
 #endif
     struct Case {
         const char* what;
+        const char* term;
         std::string a;
         std::string answer;
         std::string shownForA;  // the terminal's echo of the line
     };
     const Case cases[] = {
-        {"Enter ends each line", "1\r", "n\r", "1"},
-        {"an erase; the last line ended by Ctrl-D twice", "12\x7f\r", "n\x04\x04", "12\b \b"},
+        {"Enter ends each line", "dumb", "1\r", "n\r", "1"},
+        {"an erase; the last line ended by Ctrl-D twice", "dumb", "12\x7f\r", "n\x04\x04", "12\b \b"},
+        {"a VT52, whose entry moves the cursor by ESC Y", "vt52", "1\r", "n\r", "1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PtyProgram program("dumb");
+        PtyProgram program(c.term);
         ASSERT_TRUE(program.running());
         program.start();
         const std::string lines[][2] = {{"for a = ", c.a}, {"for b = ", "-3\r"}, {"for c = ", "2\r"},

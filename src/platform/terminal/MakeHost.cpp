@@ -35,7 +35,8 @@ namespace rootfind::platform {
 // A terminal host when standard input or standard output is a terminal (the page on standard
 // output, or on the controlling terminal when standard output is redirected), a stream host
 // otherwise (a batch run with the page kept in memory). A terminal that cannot address the
-// cursor (TERM=dumb) gets a line-mode host: the dialogue as in batch.
+// cursor in the ANSI sequences (TERM=dumb, a VT52) gets a line-mode host: the dialogue as in
+// batch.
 std::unique_ptr<Host> makeHost() {
     using namespace terminal;  // the terminal's hosts and what they are made of
     const bool inputIsTerminal = ::isatty(STDIN_FILENO) == 1;
@@ -46,7 +47,8 @@ std::unique_ptr<Host> makeHost() {
         return std::make_unique<StreamHost>(std::move(start), posixStream(STDIN_FILENO), posixStream(STDOUT_FILENO));
     }
 
-    // A terminal that cannot address the cursor gets the dialogue as in batch.
+    // A terminal that cannot address the cursor as the renderer does gets the dialogue as in
+    // batch.
     const TerminalProfile profile = profileOf(variable, readTerminfo(variable("TERM").value_or("")));
     if (profile.lineMode) {
         StartState start;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -22,6 +23,24 @@ std::vector<std::string> processEnvironment() {
     return entries;
 }
 
+// A standard descriptor the process was started without (`<&-`, `>&-`, `2>&-`) is taken
+// before the host opens anything, so that none of its own files (the terminal, the signals'
+// pipe, the terminfo database) gets that number and is read or written as the missing handle.
+// /dev/null stands in, opened the other way round: a read of the missing input and a write to
+// a missing output fail with EBADF as on the closed descriptor, so the run goes on as without
+// it (the input ended at once; the output a device fault, told on standard error).
+void reserveClosedStandardDescriptors() {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free number is fd, the ones below it being open.
+        if (::open("/dev/null", (fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) | O_CLOEXEC) >= 0) continue;
+        // No /dev/null: the read end of a pipe whose write end is closed (an ended input, and
+        // no writes).
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) == 0) ::close(ends[1]);
+    }
+}
+
 std::optional<std::string> variable(const char* name) {
     const char* v = std::getenv(name);
     return v != nullptr ? std::optional<std::string>(v) : std::nullopt;
@@ -39,6 +58,7 @@ namespace rootfind::platform {
 // batch.
 std::unique_ptr<Host> makeHost() {
     using namespace terminal;  // the terminal's hosts and what they are made of
+    reserveClosedStandardDescriptors();
     const bool inputIsTerminal = ::isatty(STDIN_FILENO) == 1;
     const bool outputIsTerminal = ::isatty(STDOUT_FILENO) == 1;
     if (!inputIsTerminal && !outputIsTerminal) {

@@ -1,8 +1,9 @@
 // The whole program as a process, on a pseudo-terminal this test drives byte by byte and on
-// pipes: keys typed before it starts, a terminal that cannot address the cursor, and a piped
-// input whose last line has no line end. Like the tmux tests, these fail when the program
-// shows nothing. A child forked under qemu's user-mode emulation spins before its first
-// system call: in a cross build they skip themselves.
+// pipes: keys typed before it starts, a terminal that cannot address the cursor, standard
+// handles closed by whoever started it, and a piped input whose last line has no line end.
+// Like the tmux tests, these fail when the program shows nothing. A child forked under qemu's
+// user-mode emulation spins before its first system call: in a cross build they skip
+// themselves.
 
 #include <gtest/gtest.h>
 
@@ -43,20 +44,21 @@ bool sameMode(const termios& a, const termios& b) {
            std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
 }
 
-[[noreturn]] void execProgram(const char* term) {
+// redirections: the shell's, applied to the program (" <&-").
+[[noreturn]] void execProgram(const char* term, const std::string& redirections = "") {
     ::setenv("TERM", term, 1);
     ::setenv("LANG", "C.UTF-8", 1);
-    const std::string command = "exec " + testing::programUnderTest();
+    const std::string command = "exec " + testing::programUnderTest() + redirections;
     ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
 }
 
-// The program on a pseudo-terminal of 80 x 25 in cooked mode. Bytes written before start()
-// are typed before the program runs at all; the line discipline takes them under the cooked
-// mode, echo included.
+// The program on a pseudo-terminal of 80 x 25 in cooked mode, its standard handles the
+// terminal but for the shell's redirections. Bytes written before start() are typed before the
+// program runs at all; the line discipline takes them under the cooked mode, echo included.
 class PtyProgram {
 public:
-    explicit PtyProgram(const char* term) {
+    explicit PtyProgram(const char* term, const std::string& redirections = "") {
         int go[2];
         if (::pipe(go) != 0) return;
         termios cooked = cookedMode();
@@ -66,7 +68,8 @@ public:
             ::close(go[1]);
             char c;
             if (::read(go[0], &c, 1) != 1) ::_exit(126);
-            execProgram(term);
+            ::close(go[0]);
+            execProgram(term, redirections);
         }
         ::close(go[0]);
         go_ = go[1];
@@ -200,26 +203,29 @@ constexpr const char* kPassDialogue =
     "X =  2 or  1 \n"
     "Would you like to go again (y/n) ? n\n";
 
-// A terminal that cannot address the cursor: the dialogue as in batch, each line typed with
-// the terminal's own line editing (an erase, a line killed), shown once, and not one control
-// sequence. The answer may end with Ctrl-D instead of Enter.
-TEST(DumbTerminal, RunsTheDialogueAsInBatch) {
+// A terminal that cannot address the cursor, or only with sequences of its own (a VT52): the
+// dialogue as in batch, each line typed with the terminal's own line editing (an erase, a line
+// killed), shown once, and not one control sequence, no start question among them. The answer
+// may end with Ctrl-D instead of Enter.
+TEST(LineModeTerminal, RunsTheDialogueAsInBatch) {
 #ifdef ROOTFIND_EMULATED
     GTEST_SKIP() << "fork under user-mode emulation";
 #endif
     struct Case {
         const char* what;
+        const char* term;
         std::string a;
         std::string answer;
         std::string shownForA;  // the terminal's echo of the line
     };
     const Case cases[] = {
-        {"Enter ends each line", "1\r", "n\r", "1"},
-        {"an erase; the last line ended by Ctrl-D twice", "12\x7f\r", "n\x04\x04", "12\b \b"},
+        {"Enter ends each line", "dumb", "1\r", "n\r", "1"},
+        {"an erase; the last line ended by Ctrl-D twice", "dumb", "12\x7f\r", "n\x04\x04", "12\b \b"},
+        {"a VT52, whose entry moves the cursor by ESC Y", "vt52", "1\r", "n\r", "1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PtyProgram program("dumb");
+        PtyProgram program(c.term);
         ASSERT_TRUE(program.running());
         program.start();
         const std::string lines[][2] = {{"for a = ", c.a}, {"for b = ", "-3\r"}, {"for c = ", "2\r"},
@@ -237,6 +243,49 @@ TEST(DumbTerminal, RunsTheDialogueAsInBatch) {
         dialogue += c.shownForA;
         dialogue.append(pass, shownAt + 1);
         EXPECT_EQ(withoutCarriageReturns(program.output()), dialogue);
+        EXPECT_TRUE(program.modeAsFound());
+    }
+}
+
+// A standard handle that whoever started the program closed stays closed for the run: the
+// terminal and the host's other files never take its number. The page is on the terminal
+// (the other handles); the closed input has ended, the closed output is a device fault, told on
+// standard error where that is open.
+TEST(ClosedStandardHandle, IsAbsentAsInBatchWithThePageOnTheTerminal) {
+#ifdef ROOTFIND_EMULATED
+    GTEST_SKIP() << "fork under user-mode emulation";
+#endif
+    struct Case {
+        const char* redirections;
+        bool typed;            // a line is typed once the terminal has been asked its questions
+        unsigned row;          // a row of the page (from 0) ...
+        std::string onPage;    // ... and what it shows there
+        std::string told;      // the report of the ended input, or standard error's line ("": none)
+        std::string notShown;  // nowhere on the terminal
+    };
+    const std::string welcome = "Welcome to the Quadratic Equation Program";
+    const std::string ended = "Input past end of file in module ROOTFIND at address ";
+    const std::string cannot = "rootfind: cannot write standard output: ";
+    const Case cases[] = {
+        {" <&-", false, 4, welcome, ended, "Hit any key"},
+        {" <&- 2>&-", false, 4, welcome, ended, "Hit any key"},
+        {" >&-", true, 9, "1", cannot + "Bad file descriptor", "Enter a value for a"},
+        {" >&- 2>&-", true, 9, "1", "", "Enter a value for a"},
+        {" >/dev/full 2>&-", true, 9, "1", "", cannot},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.redirections);
+        PtyProgram program("xterm-256color", c.redirections);
+        ASSERT_TRUE(program.running());
+        program.start();
+        ASSERT_TRUE(program.readUntil("\x1b[c")) << "no start questions on the terminal";
+        if (c.typed) program.type("1\r");
+        EXPECT_EQ(program.exitStatus(), 0);
+        VtermScreen screen(25, 80);
+        screen.feed(program.output());
+        EXPECT_NE(screen.rowText(c.row).find(c.onPage), std::string::npos) << program.output();
+        EXPECT_NE(program.output().find(c.told), std::string::npos) << program.output();
+        EXPECT_EQ(program.output().find(c.notShown), std::string::npos) << program.output();
         EXPECT_TRUE(program.modeAsFound());
     }
 }

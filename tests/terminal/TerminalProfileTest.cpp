@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "platform/terminal/TerminalProfile.h"
@@ -28,13 +29,15 @@ Terminfo entry(bool bce, int colours, std::string kbs = "\x7f") {
     t.colours = colours;
     t.backspace = std::move(kbs);
     t.cursorShapes = true;
-    t.cursorAddressing = true;
+    t.cursorAddress = "\x1b[%i%p1%d;%p2%dH";
     return t;
 }
 
-Terminfo withoutCursorAddressing() {
+// An entry that moves the cursor with cup, or (nullopt) cannot.
+Terminfo withCursorAddress(std::optional<std::string> cup) {
     Terminfo t;
     t.found = true;
+    t.cursorAddress = std::move(cup);
     return t;
 }
 
@@ -89,17 +92,21 @@ TEST(TerminalProfile, BackspaceFromTerminfo) {
     EXPECT_EQ(profile({{"TERM", "vt100"}}, entry(false, -1, "\b")).keys.backspace, 0x08);
 }
 
-// Line mode where the terminal cannot move the cursor: decided by what terminfo says of it,
-// by name only for the one such terminal when terminfo has no entry at all.
-TEST(TerminalProfile, LineModeWhereTheCursorCannotBeAddressed) {
+// Line mode where the terminal cannot move the cursor with ANSI sequences: decided by what
+// terminfo says of it, by name only for the one such terminal when terminfo has no entry.
+TEST(TerminalProfile, LineModeWhereTheCursorCannotBeAddressedInAnsiTerms) {
     const struct {
         const char* what;
         Environment env;
         Terminfo terminfo;
         bool lineMode;
     } cases[] = {
-        {"dumb", {{"TERM", "dumb"}}, withoutCursorAddressing(), true},
-        {"any entry without cup", {{"TERM", "glasstty"}}, withoutCursorAddressing(), true},
+        {"dumb", {{"TERM", "dumb"}}, withCursorAddress(std::nullopt), true},
+        {"any entry without cup", {{"TERM", "glasstty"}}, withCursorAddress(std::nullopt), true},
+        {"a VT52's ESC Y", {{"TERM", "vt52"}}, withCursorAddress("\x1bY%p1%' '%+%c%p2%' '%+%c"), true},
+        {"an ADM-3A's ESC =", {{"TERM", "adm3a"}}, withCursorAddress("\x1b=%p1%' '%+%c%p2%' '%+%c"), true},
+        {"an HP's ESC &a", {{"TERM", "hp2621"}}, withCursorAddress("\x1b&a%p2%dc%p1%dY"), true},
+        {"a CSI in its 8-bit form", {{"TERM", "xterm-8bit"}}, withCursorAddress("\x9b%i%p1%d;%p2%dH"), false},
         {"dumb without terminfo", {{"TERM", "dumb"}}, Terminfo{}, true},
         {"an entry with cup", {{"TERM", "xterm-256color"}}, entry(true, 256), false},
         {"a dumb entry that can address the cursor", {{"TERM", "dumb"}}, entry(false, -1), false},
@@ -111,12 +118,17 @@ TEST(TerminalProfile, LineModeWhereTheCursorCannotBeAddressed) {
     }
 }
 
-TEST(Terminfo, CursorAddressingFromTheDatabase) {
-    const Terminfo dumb = readTerminfo("dumb");
-    const Terminfo xterm = readTerminfo("xterm");
-    if (!dumb.found || !xterm.found) GTEST_SKIP() << "this machine's terminfo lacks dumb or xterm";
-    EXPECT_FALSE(dumb.cursorAddressing);
-    EXPECT_TRUE(xterm.cursorAddressing);
+// The entries of ncurses-base, which every Debian system has, as the database gives them.
+TEST(Terminfo, LineModeForTheEntriesInTheDatabase) {
+    const struct {
+        const char* term;
+        bool lineMode;
+    } cases[] = {{"dumb", true}, {"vt52", true}, {"xterm", false}, {"vt100", false}, {"linux", false}};
+    for (const auto& c : cases) {
+        const Terminfo terminfo = readTerminfo(c.term);
+        if (!terminfo.found) GTEST_SKIP() << "this machine's terminfo lacks " << c.term;
+        EXPECT_EQ(profile({{"TERM", c.term}}, terminfo).lineMode, c.lineMode) << c.term;
+    }
 }
 
 }  // namespace

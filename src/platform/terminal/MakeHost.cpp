@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -22,6 +23,24 @@ std::vector<std::string> processEnvironment() {
     return entries;
 }
 
+// A standard descriptor the process was started without (`<&-`, `>&-`, `2>&-`) is taken
+// before the host opens anything, so that none of its own files (the terminal, the signals'
+// pipe, the terminfo database) gets that number and is read or written as the missing handle.
+// /dev/null stands in, opened the other way round: a read of the missing input and a write to
+// a missing output fail with EBADF as on the closed descriptor, so the run goes on as without
+// it (the input ended at once; the output a device fault, told on standard error).
+void reserveClosedStandardDescriptors() {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free number is fd, the ones below it being open.
+        if (::open("/dev/null", (fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) | O_CLOEXEC) >= 0) continue;
+        // No /dev/null: the read end of a pipe whose write end is closed (an ended input, and
+        // no writes).
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) == 0) ::close(ends[1]);
+    }
+}
+
 std::optional<std::string> variable(const char* name) {
     const char* v = std::getenv(name);
     return v != nullptr ? std::optional<std::string>(v) : std::nullopt;
@@ -35,9 +54,11 @@ namespace rootfind::platform {
 // A terminal host when standard input or standard output is a terminal (the page on standard
 // output, or on the controlling terminal when standard output is redirected), a stream host
 // otherwise (a batch run with the page kept in memory). A terminal that cannot address the
-// cursor (TERM=dumb) gets a line-mode host: the dialogue as in batch.
+// cursor in the ANSI sequences (TERM=dumb, a VT52) gets a line-mode host: the dialogue as in
+// batch.
 std::unique_ptr<Host> makeHost() {
     using namespace terminal;  // the terminal's hosts and what they are made of
+    reserveClosedStandardDescriptors();
     const bool inputIsTerminal = ::isatty(STDIN_FILENO) == 1;
     const bool outputIsTerminal = ::isatty(STDOUT_FILENO) == 1;
     if (!inputIsTerminal && !outputIsTerminal) {
@@ -46,7 +67,8 @@ std::unique_ptr<Host> makeHost() {
         return std::make_unique<StreamHost>(std::move(start), posixStream(STDIN_FILENO), posixStream(STDOUT_FILENO));
     }
 
-    // A terminal that cannot address the cursor gets the dialogue as in batch.
+    // A terminal that cannot address the cursor as the renderer does gets the dialogue as in
+    // batch.
     const TerminalProfile profile = profileOf(variable, readTerminfo(variable("TERM").value_or("")));
     if (profile.lineMode) {
         StartState start;

@@ -27,6 +27,12 @@ bool isXtermLike(std::string_view term) {
     return std::ranges::any_of(kFamilies, [term](std::string_view f) { return startsWith(term, f); });
 }
 
+// A cursor-addressing string in ANSI (ECMA-48) terms: a control sequence, its introducer in
+// the 7-bit form (ESC [) or the 8-bit one, which such a terminal takes in either form.
+bool isControlSequence(std::string_view cup) {
+    return cup.find("\x1b[") != std::string_view::npos || cup.find('\x9b') != std::string_view::npos;
+}
+
 // tigetstr's answer: a string, or null or (char*)-1 for none.
 std::optional<std::string> stringCapability(const char* name) {
     const char* value = tigetstr(const_cast<char*>(name));
@@ -47,7 +53,7 @@ Terminfo readTerminfo(const std::string& term) {
     info.colours = tigetnum(const_cast<char*>("colors"));
     info.backspace = stringCapability("kbs");
     info.cursorShapes = stringCapability("Ss").has_value();
-    info.cursorAddressing = stringCapability("cup").has_value();
+    info.cursorAddress = stringCapability("cup");
     del_curterm(cur_term);
     return info;
 }
@@ -89,9 +95,12 @@ TerminalProfile profileOf(const std::function<std::optional<std::string>(const c
     }
     p.modifyOtherKeys = startsWith(term, "xterm");
     p.extendedQuestions = !linuxConsole;
-    // A terminal whose entry says it cannot move the cursor. A name that terminfo does not
-    // know keeps the common ANSI set; only dumb is known without an entry.
-    p.lineMode = terminfo.found ? !terminfo.cursorAddressing : term == "dumb";
+    // A terminal whose entry says it cannot move the cursor, or moves it by sequences of its
+    // own (a VT52's ESC Y, an ADM-3A's ESC =): the renderer's would be garbage there, and so
+    // would the start questions. A name that terminfo does not know keeps the common ANSI set;
+    // only dumb is known without an entry.
+    p.lineMode = terminfo.found ? !(terminfo.cursorAddress && isControlSequence(*terminfo.cursorAddress))
+                                : term == "dumb";
     return p;
 }
 

@@ -19,7 +19,7 @@ struct Terminfo {
     int colours = -1;                 // colors
     std::optional<std::string> backspace;  // kbs
     bool cursorShapes = false;        // Ss
-    bool cursorAddressing = false;    // cup
+    std::optional<std::string> cursorAddress;  // cup
 };
 
 struct TerminalProfile {
@@ -27,8 +27,9 @@ struct TerminalProfile {
     DecoderOptions keys;
     bool modifyOtherKeys = false;    // xterm's modifyOtherKeys may be switched on
     bool extendedQuestions = true;  // the kitty and synchronized-output questions may be asked
-    // The terminal cannot address the cursor (TERM=dumb, an editor's shell buffer): no page
-    // can be shown there, and the program runs in line mode, its dialogue as in batch.
+    // The terminal cannot address the cursor (TERM=dumb, an editor's shell buffer), or not with
+    // the ANSI sequences the renderer sends (a VT52): no page can be shown there, and the
+    // program runs in line mode, its dialogue as in batch, with no start question.
     bool lineMode = false;
 };
 

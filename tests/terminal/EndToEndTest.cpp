@@ -1,5 +1,8 @@
-// The whole program in a real terminal (tmux): the pass, its rows and colours, line editing,
-// the error and Break reports, and every way out leaving the terminal as it was.
+// The whole program in a real terminal (tmux), in what is the terminal's own: Break from
+// outside, the signals, stop and continue, paste, resizes, small and narrow terminals,
+// redirection, and every way out leaving the terminal as it was. The sessions every host shares
+// (a pass, another pass, Redo from start, a run-time error, Break, the key line, line editing)
+// are the scenarios of tests/scenarios, which ScenarioTest runs here.
 //
 // Each test first waits for the entry screen's welcome line; a program that does not show it
 // fails the test. Only a machine without tmux skips them, and says so.
@@ -30,9 +33,6 @@ constexpr bool kAddressSanitizer = false;
 #endif
 
 using testing::at;
-using testing::expectEntryScreen;
-using testing::expectResultScreen;
-using testing::kBlue;
 using testing::kGreen;
 using testing::kWelcome;
 
@@ -78,63 +78,6 @@ protected:
     unsigned rows_ = 25;
 };
 
-TEST_F(RunningProgram, WholePassShowsTheRowsInBlueOnGreenAndEndsWithTheResultScreenVisible) {
-    expectEntryScreen(*session_);
-
-    enter("1");
-    enter("-3");
-    enter("2");
-    ASSERT_TRUE(session_->waitForRow(25, "Would you like to go again (y/n) ? "));
-    expectResultScreen(*session_);
-
-    enter("n");
-    EXPECT_EQ(session_->exitStatus(), 0);
-    const auto rows = session_->rows();
-    EXPECT_EQ(at(rows, 5, 20, 25), "The Equation you entered!") << "scrolled up one row";
-    EXPECT_EQ(at(rows, 10, 18, 13), "X =  2 or  1 ");
-    EXPECT_EQ(session_->cursorRow(), 24U);
-    EXPECT_EQ(session_->cursorColumn(), 1U);
-    expectTerminalAsFound();
-}
-
-TEST_F(RunningProgram, AnotherPassAfterAnAnswerOtherThanN) {
-    enter("1");
-    enter("-3");
-    enter("2");
-    ASSERT_TRUE(session_->waitForRow(25, "Would you like to go again"));
-    enter("y");
-    ASSERT_TRUE(session_->waitForRow(5, kWelcome));
-    EXPECT_EQ(at(session_->rows(), 25, 1, 80), std::string(80, ' ')) << "the new pass is cleared";
-}
-
-TEST_F(RunningProgram, BadEntryAsksAgainWithRedoFromStart) {
-    enter("abc");
-    ASSERT_TRUE(session_->waitForRow(12, "Redo from start"));
-    EXPECT_EQ(at(session_->rows(), 11, 1, 80), std::string(80, ' '));
-    EXPECT_EQ(at(session_->rows(), 13, 1, 22), "Enter a value for a = ");
-}
-
-TEST_F(RunningProgram, RunTimeErrorReportsAndWaitsForAKey) {
-    enter("1");
-    enter("0");
-    enter("1");  // the square root of -4
-    ASSERT_TRUE(session_->waitForRow(14, "Illegal function call in module ROOTFIND at address "));
-    ASSERT_TRUE(session_->waitForRow(16, "Hit any key to return to system"));
-    EXPECT_FALSE(session_->exitStatus(std::chrono::milliseconds(300)).has_value()) << "waits for a key";
-    keyAfterPrompt("x");
-    EXPECT_EQ(session_->exitStatus(), 0);
-    expectTerminalAsFound();
-}
-
-TEST_F(RunningProgram, CtrlCIsBreak) {
-    session_->type("12");
-    session_->keys({"C-c"});
-    ASSERT_TRUE(session_->waitFor("12*Break*"));
-    keyAfterPrompt("Enter");
-    EXPECT_EQ(session_->exitStatus(), 0);
-    expectTerminalAsFound();
-}
-
 TEST_F(RunningProgram, InterruptFromOutsideIsBreak) {
     session_->type("7");
     ASSERT_TRUE(session_->waitForRow(10, "= 7"));
@@ -143,25 +86,6 @@ TEST_F(RunningProgram, InterruptFromOutsideIsBreak) {
     keyAfterPrompt("Enter");
     EXPECT_EQ(session_->exitStatus(), 0);
     expectTerminalAsFound();
-}
-
-TEST_F(RunningProgram, LineEditingKeys) {
-    const auto line = [&] { return at(session_->rows(), 10, 42, 12); };
-    session_->type("12345");
-    session_->keys({"Home", "DC"});  // Del at the start
-    ASSERT_TRUE(session_->waitForRow(10, "= 2345 "));
-    session_->keys({"End", "Left", "Left", "IC"});  // Ins: insert before the 4
-    session_->type("9");
-    ASSERT_TRUE(session_->waitForRow(10, "= 23945 ")) << line();
-    session_->keys({"Escape"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(line(), std::string(12, ' ')) << "Esc erases the line";
-    session_->type("ab cd");
-    session_->keys({"C-Left", "C-Left", "DC"});
-    ASSERT_TRUE(session_->waitForRow(10, "= b cd ")) << line();
-    session_->keys({"C-Right"});
-    session_->type("x");
-    ASSERT_TRUE(session_->waitForRow(10, "= b xd ")) << line() << " (overwrite after a move)";
 }
 
 // Each signal that ends the program from outside, sent while a line is being typed: the

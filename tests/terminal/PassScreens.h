@@ -1,7 +1,7 @@
 #pragma once
-// The screens of one pass (1, -3, 2) as a pane shows them, for the whole-program tests of every
-// host that runs in a terminal pane: the entry screen while a is asked, and the result screen
-// waiting for the answer on row 25.
+// What the whole-program tests of every host that runs in a terminal pane read of the pass's
+// screens beside the scenarios (tests/scenarios): the welcome line, the PC's colours as the pane
+// numbers them, a row's text.
 
 #include <gtest/gtest.h>
 
@@ -19,30 +19,6 @@ inline constexpr int kGreen = 2;
 // The text of a row (1-based) from a column (1-based), length characters long.
 inline std::string at(const std::vector<std::string>& rows, unsigned row, unsigned column, std::size_t length) {
     return rows.at(row - 1).substr(column - 1, length);
-}
-
-inline void expectEntryScreen(const TmuxSession& session) {
-    const auto rows = session.rows();
-    EXPECT_EQ(at(rows, 5, 10, 41), kWelcome);
-    EXPECT_EQ(at(rows, 10, 20, 22), "Enter a value for a = ");
-    const auto cells = session.cells();
-    EXPECT_EQ(cells.at(4).at(9).foreground, kBlue);
-    EXPECT_EQ(cells.at(4).at(9).background, kGreen);
-    EXPECT_EQ(cells.at(9).at(19).background, kGreen);
-}
-
-inline void expectResultScreen(const TmuxSession& session) {
-    const auto rows = session.rows();
-    EXPECT_EQ(at(rows, 6, 20, 25), "The Equation you entered!");
-    EXPECT_EQ(at(rows, 7, 10, 44), std::string(44, '-'));
-    EXPECT_EQ(at(rows, 8, 21, 20), " 1x^2 + -3x +  2 = 0");
-    EXPECT_EQ(at(rows, 11, 18, 13), "X =  2 or  1 ");
-    EXPECT_EQ(at(rows, 25, 20, 35), "Would you like to go again (y/n) ? ");
-    EXPECT_EQ(session.cursorRow(), 25U);
-    EXPECT_EQ(session.cursorColumn(), 55U);
-    const auto cells = session.cells();
-    EXPECT_EQ(cells.at(10).at(17).foreground, kBlue);
-    EXPECT_EQ(cells.at(24).at(19).background, kGreen);
 }
 
 }  // namespace rootfind::platform::terminal::testing

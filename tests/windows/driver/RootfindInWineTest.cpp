@@ -1,8 +1,9 @@
-// rootfind.exe itself under Wine: in a tmux pane at 80 x 25 (the pass with its rows and
-// colours, a bad entry, a run-time error with its key prompt, Ctrl-C as Break, redirected
-// output, the pane left as found), and as a batch program whose output is the committed
-// transcript byte for byte on both arithmetic backends. Ctrl-Break cannot be sent from a pane
-// (Wine takes Ctrl-\ for itself); the console host's tests take it as a key event.
+// rootfind.exe itself under Wine: in a tmux pane (a small console, redirected input, the pane
+// left as found), and as a batch program whose output is the committed transcript byte for
+// byte on both arithmetic backends. The sessions every host shares are the scenarios of
+// tests/scenarios, which ScenarioInWineTest runs in a pane at 80 x 25. Ctrl-Break cannot be
+// sent from a pane (Wine takes Ctrl-\ for itself); the console host's tests take it as a key
+// event.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -23,9 +24,6 @@ namespace rootfind::windows::testing {
 namespace {
 
 using platform::terminal::testing::at;
-using platform::terminal::testing::expectEntryScreen;
-using platform::terminal::testing::expectResultScreen;
-using platform::terminal::testing::kBlue;
 using platform::terminal::testing::kGreen;
 using platform::terminal::testing::kWelcome;
 
@@ -70,75 +68,6 @@ protected:
 
     std::unique_ptr<TmuxSession> session_;
 };
-
-TEST_F(ProgramInWine, WholePassInBlueOnGreen) {
-    expectEntryScreen(*session_);
-    EXPECT_EQ(session_->cells().at(0).at(0).background, kGreen) << "the whole page is the program's";
-
-    enter("1");
-    enter("-3");
-    enter("2");
-    ASSERT_TRUE(session_->waitForRow(25, "                   Would you like to go again (y/n) ? "));
-    expectResultScreen(*session_);
-
-    enter("n");
-    expectPaneAsFound();
-    const auto rows = session_->rows();
-    EXPECT_EQ(at(rows, 5, 20, 25), "The Equation you entered!") << "the final screen stays, scrolled up one row";
-    EXPECT_EQ(at(rows, 10, 18, 13), "X =  2 or  1 ");
-}
-
-TEST_F(ProgramInWine, AnotherPassAfterAnAnswerOtherThanN) {
-    enter("1");
-    enter("-3");
-    enter("2");
-    ASSERT_TRUE(session_->waitForRow(25, "                   Would you like to go again"));
-    enter("y");
-    ASSERT_TRUE(session_->waitForRow(5, "         " + std::string(kWelcome)));
-    EXPECT_EQ(at(session_->rows(), 25, 1, 80), std::string(80, ' ')) << "the new pass is cleared";
-}
-
-TEST_F(ProgramInWine, BadEntryAsksAgainWithRedoFromStart) {
-    enter("abc");
-    ASSERT_TRUE(session_->waitForRow(12, "Redo from start"));
-    EXPECT_EQ(at(session_->rows(), 11, 1, 80), std::string(80, ' '));
-    EXPECT_EQ(at(session_->rows(), 13, 1, 22), "Enter a value for a = ");
-    EXPECT_EQ(session_->cells().at(11).at(0).background, kGreen);
-}
-
-TEST_F(ProgramInWine, RunTimeErrorReportsAndWaitsForAKey) {
-    enter("1");
-    enter("0");
-    enter("1");  // the square root of -4
-    ASSERT_TRUE(session_->waitForRow(14, "Illegal function call in module ROOTFIND at address "));
-    ASSERT_TRUE(session_->waitForRow(16, "Hit any key to return to system"));
-    EXPECT_FALSE(session_->exitStatus(std::chrono::milliseconds(300)).has_value()) << "waits for a key";
-    keyAfterPrompt("x");
-    expectPaneAsFound();
-}
-
-// Wine's console reports Ctrl-C as a control event (raised from the pane's interrupt signal);
-// the host takes it as the key, and the run ends in Break with its key prompt.
-TEST_F(ProgramInWine, CtrlCIsBreak) {
-    session_->type("12");
-    ASSERT_TRUE(session_->waitForRow(10, "= 12"));
-    session_->keys({"C-c"});
-    ASSERT_TRUE(session_->waitForRow(10, "                   Enter a value for a = 12*Break*"));
-    keyAfterPrompt("x");
-    expectPaneAsFound();
-}
-
-// Editing keys of the line entry: Home as xterm sends it (tmux's own form is not read by Wine).
-TEST_F(ProgramInWine, LineEditingKeys) {
-    session_->type("123");
-    session_->keys({"Left", "Left", "BSpace"});
-    session_->bytes("\x1b[H");
-    session_->type("-");
-    // Backspace took the 1; Home and the minus overwrite the 2 (overwrite is the mode at start).
-    ASSERT_TRUE(session_->waitForRow(10, "                   Enter a value for a = -3 "));
-    session_->keys({"Enter"});
-    ASSERT_TRUE(session_->waitForRow(11, "                   Enter a value for b = "));
-}
 
 // A console of 60 x 20 shows the part of the page around the cursor: the entry screen from its
 // top, the question on row 25 at the window's last row once the cursor is there.

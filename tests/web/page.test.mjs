@@ -9,7 +9,7 @@ const page = process.env.ROOTFIND_PAGE_DIR;
 const load = (name) => import(pathToFileURL(`${page}/${name}`).href);
 const { pcKeyOf, pcKeysOfText, isPaste } = await load('keyboard.js');
 const { PageBridge } = await load('bridge.js');
-const { cursorLines, fitScale } = await load('screen.js');
+const { cursorLines, fitScale, kMaxScale } = await load('screen.js');
 
 const key = (character, scan) => character | scan << 8;
 const event = (code, keyName, mods = '', extra = {}) => ({
@@ -126,6 +126,10 @@ test('the scale is the largest whole number of device pixels that fits', () => {
   const cases = [
     [[640, 400, 1], 1], [[639, 400, 1], 1], [[1280, 800, 1], 2], [[1279, 800, 1], 1], [[1400, 790, 1], 1],
     [[640, 400, 2], 2], [[1000, 700, 1.5], 2], [[100, 100, 1], 1], [[2000, 2000, 0], 3],
+    // No larger than the canvas the browser keeps: 20480 x 12800, 2^28 pixels at most.
+    [[6827, 4267, 3], 32], [[7500, 4800, 3], 32], [[1e6, 1e6, 1], 32], [[1e6, 400, 1], 1],
   ];
   for (const [[w, h, r], scale] of cases) assert.equal(fitScale(w, h, r), scale, `${w}x${h} at ${r}`);
+  assert.equal(kMaxScale, 32);
+  assert.equal(fitScale(7500, 4800, 3, 22), 22, 'a smaller limit, once the browser kept no larger');
 });

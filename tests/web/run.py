@@ -164,6 +164,64 @@ class PageTest(BrowserTest):
                              f'{width}x{height} at {ratio}')
         self.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
 
+    def set_window(self, width, height, ratio):
+        self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+            'width': width, 'height': height, 'deviceScaleFactor': ratio, 'mobile': False})
+        self.driver.execute_script('window.dispatchEvent(new Event("resize"))')
+
+    def assert_page_drawn(self, why, seconds=5):
+        """The stand-in's page comes on the canvas within a few seconds, at any scale: "Hello"
+        pixel for pixel, the block and the blank in 21h, the sixteen colours."""
+        cells = [(0, c) for c in range(5)] + [(2, 0), (2, 1)] + [(3, c) for c in range(16)]
+        block, blank = [[BLUE] * 8] * 16, [[GREEN] * 8] * 16
+        expected = [self.glyph_as_drawn(ord(ch)) for ch in 'Hello'] + [block, blank] + [
+            [[rgb(PALETTE[colour])] * 8] * 16 for colour in range(16)]
+        end = time.time() + seconds
+        while True:
+            seen = self.driver.execute_script('''
+                const s = rootfindPage.screen.scale, c = document.getElementById("screen").getContext("2d");
+                return arguments[0].map(([row, column]) => {
+                  const data = c.getImageData(column * 8 * s, row * 16 * s, 8 * s, 16 * s).data;
+                  return Array.from({length: 16}, (_, y) => Array.from({length: 8}, (_, x) => {
+                    const at = ((y * s + (s >> 1)) * 8 * s + x * s + (s >> 1)) * 4;
+                    return [data[at], data[at + 1], data[at + 2]];
+                  }));
+                });''', cells)
+            seen = [[[tuple(p) for p in line] for line in cell] for cell in seen]
+            if seen == expected or time.time() > end:
+                break
+            time.sleep(0.05)
+        for (row, column), got, want in zip(cells, seen, expected):
+            self.assertEqual(got, want, f'{why}: cell {row}, {column}')
+
+    def test_the_canvas_is_never_left_black(self):
+        steps = [  # window (CSS pixels), device pixel ratio, a limit on the scale put on the page, the scale
+            ((7500, 4800), 3, None, 32),  # 21760 x 13600 is lost: 20480 x 12800 is the most Chromium keeps
+            ((1400, 1200), 1, None, 2),
+            ((7500, 4800), 3, 40, 24),  # a canvas not given back is drawn at half the area: 34 to 24
+        ]
+        try:
+            for (width, height), ratio, limit, scale in steps:
+                if limit:
+                    self.driver.execute_script(f'rootfindPage.screen.maxScale = {limit}')
+                self.set_window(width, height, ratio)
+                self.wait_for(f'rootfindPage.screen.scale === {scale}', 8)
+                self.assert_page_drawn(f'{width}x{height} at {ratio}')
+            # A canvas lost and given back by the browser, the page's scale unchanged, is drawn
+            # again whole.
+            self.set_window(1400, 1200, 1)
+            self.wait_for('rootfindPage.screen.scale === 2', 8)
+            self.driver.execute_script('''
+                const canvas = document.getElementById("screen");
+                canvas.width = 70000;  // more than Chromium keeps
+                canvas.getContext("2d").fillRect(0, 0, 1, 1);
+                canvas.width = 1280;''')
+            self.assert_page_drawn('given back')
+            self.assertEqual(self.scale(), 2, 'given back at the size it had')
+        finally:
+            self.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+        self.screenshot('given-back')
+
     def test_blinking_characters_and_cursor_keep_the_vga_rates(self):
         # Phases of 16 and 8 frames at 70 frames a second: 229 and 114 ms.
         for (row, column, x, y), on, off, phase in (((2, 2, 0, 0), BLUE, GREEN, 16000 / 70),

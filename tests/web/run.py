@@ -376,8 +376,8 @@ class ProgramTest(BrowserTest):
     def type(self, *keys):
         self.canvas.send_keys(*[Keys.ENTER if k == '\n' else k for k in keys])
 
-    def ended_with(self):
-        self.wait_for('!document.getElementById("end").hidden')
+    def ended_with(self, seconds=10):
+        self.wait_for('!document.getElementById("end").hidden', seconds)
         return self.driver.find_element(By.CSS_SELECTOR, '#end .exit-code').text
 
     def assert_cell_drawn(self, shot, row, column, character):
@@ -423,6 +423,20 @@ class ProgramTest(BrowserTest):
         self.wait_for('document.getElementById("end").hidden')
         self.wait_for(self.ready)
         self.assertEqual(self.row(11), '', 'a fresh run starts on a fresh screen')
+
+    def paste(self, text):
+        self.driver.execute_script('''
+            const data = new DataTransfer();
+            data.setData("text/plain", arguments[0]);
+            document.getElementById("screen").dispatchEvent(new ClipboardEvent("paste", {clipboardData: data, bubbles: true}));''',
+                                   text)
+
+    def test_a_paste_of_a_thousand_passes_runs_them_all(self):
+        # 9,000 keys and more, far past what the page could once hold; the last pass is told apart.
+        self.paste('1\r\n-3\r\n2\r\ny\r\n' * 999 + '1\r\n-5\r\n6\r\nn\r\n')
+        self.assertEqual(self.ended_with(seconds=60), '0')
+        self.assertEqual(self.row(10), ' ' * 17 + 'X =  3 or  2')
+        self.assertEqual(self.row(25), ' ' * 19 + 'Would you like to go again (y/n) ? n')
 
     def test_a_bad_entry_is_asked_again_after_redo_from_start(self):
         self.type('12abc', '\n')

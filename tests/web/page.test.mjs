@@ -1,6 +1,6 @@
 // The page's scripts without a browser (node --test): the keyboard's translation on layouts
 // and modifier states a real keyboard gives, paste, the key queue of the bridge (a paste of
-// any length), the cursor's scan lines and the scaling. ROOTFIND_PAGE_DIR names the built page.
+// any length, a new run's empty keyboard), the cursor's scan lines and the scaling. ROOTFIND_PAGE_DIR names the built page.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { pathToFileURL } from 'node:url';
@@ -108,6 +108,11 @@ test('the bridge queues keys, Ctrl-Break first, and wakes the wait', async () =>
   bridge.endRun(3);
   assert.deepEqual(ended, [3]);
   assert.equal(bridge.keyWaiting(), false, 'keys typed during the run do not reach the next');
+  bridge.pushKey(0);
+  bridge.pushKey(0x41);
+  bridge.pushText('1\r\n');
+  bridge.startRun();
+  assert.equal(bridge.keyWaiting(), false, 'nor keys, breaks and pastes given after its end');
 });
 
 test('a paste of any length reaches the program whole, typed as it is read', async () => {

@@ -438,6 +438,26 @@ class ProgramTest(BrowserTest):
         self.assertEqual(self.row(10), ' ' * 17 + 'X =  3 or  2')
         self.assertEqual(self.row(25), ' ' * 19 + 'Would you like to go again (y/n) ? n')
 
+    def test_a_run_again_starts_with_an_empty_keyboard(self):
+        self.type('1', '\n', '-3', '\n', '2', '\n')
+        self.wait_for_row(11, ' ' * 17 + 'X =  2 or  1')
+        self.type('n', '\n')
+        self.assertEqual(self.ended_with(), '0')
+        # After the end: keys typed, a Ctrl-Break from the help line, a paste.
+        ActionChains(self.driver).move_to_element(self.canvas).click().perform()
+        self.type('7', '\n')
+        self.driver.find_element(By.CSS_SELECTOR, '[data-key="ctrl-break"]').click()
+        self.paste('5\r\n')
+        self.driver.find_element(By.CSS_SELECTOR, '#end button').click()
+        self.wait_for('document.getElementById("end").hidden')
+        self.wait_for(self.ready)
+        time.sleep(0.3)  # time for anything still waiting to be read
+        self.assertEqual(self.row(10), ' ' * 19 + 'Enter a value for a =')
+        self.assertEqual(self.row(11), '')
+        self.type('4', '\n')
+        self.wait_for_row(11, ' ' * 19 + 'Enter a value for b =')
+        self.assertEqual(self.row(10), ' ' * 19 + 'Enter a value for a = 4')
+
     def test_a_bad_entry_is_asked_again_after_redo_from_start(self):
         self.type('12abc', '\n')
         # The prompt again where the cursor stands, not where the first one was placed.

@@ -18,7 +18,7 @@
 //                            control to run again are shown beside it.
 //
 // The page's side: pushKey(code) for every key typed, pushText(text) for every paste,
-// onRunAgain(callback).
+// startRun() as a run starts (with an empty keyboard, as a new program), onRunAgain(callback).
 //
 // The keys wait here, in the order given, as a terminal's input buffer holds them: the host
 // takes them as its own 15-key buffer has room. A paste waits as its text, its keys made as
@@ -119,6 +119,10 @@ export class PageBridge {
   endRun(exitCode) {
     this.flushKeys();
     if (this.endArea) this.endArea.show(exitCode);
+  }
+
+  startRun() {
+    this.flushKeys();
   }
 
   onRunAgain(callback) {

@@ -55,7 +55,9 @@ async function start() {
   }
   canvas.focus();
 
+  // Every run starts with an empty keyboard: what was given after the last one ended is gone.
   const run = async () => {
+    page.startRun();
     end.hide();
     document.getElementById('message').textContent = '';
     canvas.focus();

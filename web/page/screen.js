@@ -54,8 +54,8 @@ export function fitScale(width, height, devicePixelRatio, maxScale = kMaxScale) 
 }
 
 // A canvas lost that is not given back within this time is taken to be too large for the
-// browser to keep: the page is drawn at a smaller scale. The browser tries to give a lost
-// canvas back at once and again every half second.
+// browser to keep: the page is drawn at a smaller scale. Chromium tries to give a lost
+// canvas back every half second.
 export const kRestoreWaitMs = 1500;
 
 function rgba(colour) {
@@ -103,7 +103,7 @@ export class Screen {
   }
 
   shrink() {
-    if (this.scale <= 1 || !this.space) return;
+    if (this.scale <= 1 || !this.space || !this.context.isContextLost?.()) return;
     this.maxScale = Math.max(1, Math.floor(this.scale / Math.SQRT2));
     this.fit(...this.space);
   }

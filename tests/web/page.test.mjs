@@ -1,6 +1,7 @@
 // The page's scripts without a browser (node --test): the keyboard's translation on layouts
 // and modifier states a real keyboard gives, paste, the key queue of the bridge (a paste of
-// any length, a new run's empty keyboard), the cursor's scan lines and the scaling. ROOTFIND_PAGE_DIR names the built page.
+// any length, a new run's empty keyboard), the cursor's scan lines and the scaling.
+// ROOTFIND_PAGE_DIR names the built page.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { pathToFileURL } from 'node:url';

@@ -111,6 +111,14 @@ class BrowserTest(unittest.TestCase):
             (column * 8 + x) * s + s // 2, row * 16 * s, 16 * s)
         return [tuple(data[(y * s + s // 2) * 4:(y * s + s // 2) * 4 + 3]) for y in range(16)]
 
+    def paste(self, text):
+        """A paste of the text on the canvas, as Ctrl-V gives it."""
+        self.driver.execute_script('''
+            const data = new DataTransfer();
+            data.setData("text/plain", arguments[0]);
+            const paste = new ClipboardEvent("paste", {clipboardData: data, bubbles: true});
+            document.getElementById("screen").dispatchEvent(paste);''', text)
+
     def glyph_as_drawn(self, code):
         """The 16 rows of 8 pixels a character shows in 21h: blue where the glyph has its
         bits, green elsewhere."""
@@ -310,10 +318,7 @@ class PageTest(BrowserTest):
                 self.assertEqual(pixels[y], [BLUE if bits & (0x80 >> x) else GREEN for x in range(8)])
 
     def test_a_paste_is_typed_as_text(self):
-        self.driver.execute_script('''
-            const data = new DataTransfer();
-            data.setData("text/plain", "1.5\\r\\n-2\\t\\u00e9\\u4e00\\u0007x\\ny");
-            document.getElementById("screen").dispatchEvent(new ClipboardEvent("paste", {clipboardData: data, bubbles: true}));''')
+        self.paste('1.5\r\n-2\t\u00e9\u4e00\u0007x\ny')
         expected = [key(0x31, 0x02), key(0x2E, 0x34), key(0x35, 0x06), key(0x0D, 0x1C), key(0x2D, 0x0C),
                     key(0x32, 0x03), key(0x09, 0x0F), 0x82, key(0x78, 0x2D), key(0x0D, 0x1C), key(0x79, 0x15)]
         self.assertEqual(self.keys_read(len(expected)), expected)
@@ -423,13 +428,6 @@ class ProgramTest(BrowserTest):
         self.wait_for('document.getElementById("end").hidden')
         self.wait_for(self.ready)
         self.assertEqual(self.row(11), '', 'a fresh run starts on a fresh screen')
-
-    def paste(self, text):
-        self.driver.execute_script('''
-            const data = new DataTransfer();
-            data.setData("text/plain", arguments[0]);
-            document.getElementById("screen").dispatchEvent(new ClipboardEvent("paste", {clipboardData: data, bubbles: true}));''',
-                                   text)
 
     def test_a_paste_of_a_thousand_passes_runs_them_all(self):
         # 9,000 keys and more, far past what the page could once hold; the last pass is told apart.

@@ -1,6 +1,7 @@
 // The page's scripts without a browser (node --test): the keyboard's translation on layouts
-// and modifier states a real keyboard gives, paste, the key queue of the bridge, the cursor's
-// scan lines and the scaling. ROOTFIND_PAGE_DIR names the built page.
+// and modifier states a real keyboard gives, paste, the key queue of the bridge (a paste of
+// any length, a new run's empty keyboard), the cursor's scan lines and the scaling.
+// ROOTFIND_PAGE_DIR names the built page.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { pathToFileURL } from 'node:url';
@@ -8,8 +9,8 @@ import { pathToFileURL } from 'node:url';
 const page = process.env.ROOTFIND_PAGE_DIR;
 const load = (name) => import(pathToFileURL(`${page}/${name}`).href);
 const { pcKeyOf, pcKeysOfText, isPaste } = await load('keyboard.js');
-const { PageBridge } = await load('bridge.js');
-const { cursorLines, fitScale } = await load('screen.js');
+const { PageBridge, kKeyLimit } = await load('bridge.js');
+const { cursorLines, fitScale, kMaxScale } = await load('screen.js');
 
 const key = (character, scan) => character | scan << 8;
 const event = (code, keyName, mods = '', extra = {}) => ({
@@ -95,10 +96,12 @@ test('the bridge queues keys, Ctrl-Break first, and wakes the wait', async () =>
   bridge.pushKey(0);
   bridge.flushKeys();
   assert.equal(bridge.keyWaiting(), false, 'a flush forgets keys and breaks');
-  for (let i = 0; i < 5000; i++) bridge.pushKey(0x41);
+  let bells = 0;
+  bridge.bell = () => bells++;
+  for (let i = 0; i < kKeyLimit + 10; i++) bridge.pushKey(0x41);
   let count = 0;
   while (bridge.readKey() >= 0) count++;
-  assert.equal(count, 4096, 'a long paste keeps the first 4096 keys');
+  assert.deepEqual([count, bells], [kKeyLimit, 10], 'a typed key past the limit rings the bell and is dropped');
   assert.throws(() => bridge.present(new Uint8Array(100), {}), RangeError);
   bridge.present(new Uint8Array(4000), { row: 1 });
   assert.deepEqual(presented, [[4000, { row: 1 }]]);
@@ -106,6 +109,37 @@ test('the bridge queues keys, Ctrl-Break first, and wakes the wait', async () =>
   bridge.endRun(3);
   assert.deepEqual(ended, [3]);
   assert.equal(bridge.keyWaiting(), false, 'keys typed during the run do not reach the next');
+  bridge.pushKey(0);
+  bridge.pushKey(0x41);
+  bridge.pushText('1\r\n');
+  bridge.startRun();
+  assert.equal(bridge.keyWaiting(), false, 'nor keys, breaks and pastes given after its end');
+});
+
+test('a paste of any length reaches the program whole, typed as it is read', async () => {
+  const bridge = new PageBridge({ present() {} }, null);
+  const passes = '1\r\n-3\r\n2\r\ny'.repeat(1000) + 'n';
+  const a = key(0x61, 0x1E), b = key(0x62, 0x30);
+  bridge.pushKey(a);
+  bridge.pushText(passes);
+  bridge.pushText('\u0007\u20ac');  // gives no key
+  bridge.pushKey(b);
+  bridge.pushKey(0);
+  assert.equal(bridge.keys.length, 4, 'a paste waits as its text, not as its keys');
+  const read = [];
+  while (bridge.keyWaiting()) read.push(bridge.readKey());
+  assert.deepEqual(read, [0, a, ...pcKeysOfText(passes), b], 'every key, in order, Ctrl-Break first');
+  assert.equal(bridge.readKey(), -1);
+
+  bridge.pushText('\u0007');
+  assert.equal(bridge.keyWaiting(), false, 'a paste that types nothing is no key');
+  const waiting = bridge.waitForKey(20);
+  bridge.pushText('\u20ac\n');
+  assert.equal(bridge.keyWaiting(), true, 'a line end after what types nothing is Enter');
+  assert.equal(await waiting, true, 'and wakes the wait');
+  bridge.pushText('x'.repeat(100));
+  bridge.flushKeys();
+  assert.equal(bridge.keyWaiting(), false, 'a flush forgets the rest of a paste');
 });
 
 test('the cursor covers the scan lines of its shape, scaled to the 16-line cell', () => {
@@ -126,6 +160,10 @@ test('the scale is the largest whole number of device pixels that fits', () => {
   const cases = [
     [[640, 400, 1], 1], [[639, 400, 1], 1], [[1280, 800, 1], 2], [[1279, 800, 1], 1], [[1400, 790, 1], 1],
     [[640, 400, 2], 2], [[1000, 700, 1.5], 2], [[100, 100, 1], 1], [[2000, 2000, 0], 3],
+    // No larger than the canvas the browser keeps: 20480 x 12800, 2^28 pixels at most.
+    [[6827, 4267, 3], 32], [[7500, 4800, 3], 32], [[1e6, 1e6, 1], 32], [[1e6, 400, 1], 1],
   ];
   for (const [[w, h, r], scale] of cases) assert.equal(fitScale(w, h, r), scale, `${w}x${h} at ${r}`);
+  assert.equal(kMaxScale, 32);
+  assert.equal(fitScale(7500, 4800, 3, 22), 22, 'a smaller limit, once the browser kept no larger');
 });

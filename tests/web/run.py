@@ -111,6 +111,14 @@ class BrowserTest(unittest.TestCase):
             (column * 8 + x) * s + s // 2, row * 16 * s, 16 * s)
         return [tuple(data[(y * s + s // 2) * 4:(y * s + s // 2) * 4 + 3]) for y in range(16)]
 
+    def paste(self, text):
+        """A paste of the text on the canvas, as Ctrl-V gives it."""
+        self.driver.execute_script('''
+            const data = new DataTransfer();
+            data.setData("text/plain", arguments[0]);
+            const paste = new ClipboardEvent("paste", {clipboardData: data, bubbles: true});
+            document.getElementById("screen").dispatchEvent(paste);''', text)
+
     def glyph_as_drawn(self, code):
         """The 16 rows of 8 pixels a character shows in 21h: blue where the glyph has its
         bits, green elsewhere."""
@@ -163,6 +171,64 @@ class PageTest(BrowserTest):
             self.assertEqual(size, [640 * scale, 400 * scale, 640 * scale / ratio, 400 * scale / ratio],
                              f'{width}x{height} at {ratio}')
         self.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+
+    def set_window(self, width, height, ratio):
+        self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+            'width': width, 'height': height, 'deviceScaleFactor': ratio, 'mobile': False})
+        self.driver.execute_script('window.dispatchEvent(new Event("resize"))')
+
+    def assert_page_drawn(self, why, seconds=5):
+        """The stand-in's page comes on the canvas within a few seconds, at any scale: "Hello"
+        pixel for pixel, the block and the blank in 21h, the sixteen colours."""
+        cells = [(0, c) for c in range(5)] + [(2, 0), (2, 1)] + [(3, c) for c in range(16)]
+        block, blank = [[BLUE] * 8] * 16, [[GREEN] * 8] * 16
+        expected = [self.glyph_as_drawn(ord(ch)) for ch in 'Hello'] + [block, blank] + [
+            [[rgb(PALETTE[colour])] * 8] * 16 for colour in range(16)]
+        end = time.time() + seconds
+        while True:
+            seen = self.driver.execute_script('''
+                const s = rootfindPage.screen.scale, c = document.getElementById("screen").getContext("2d");
+                return arguments[0].map(([row, column]) => {
+                  const data = c.getImageData(column * 8 * s, row * 16 * s, 8 * s, 16 * s).data;
+                  return Array.from({length: 16}, (_, y) => Array.from({length: 8}, (_, x) => {
+                    const at = ((y * s + (s >> 1)) * 8 * s + x * s + (s >> 1)) * 4;
+                    return [data[at], data[at + 1], data[at + 2]];
+                  }));
+                });''', cells)
+            seen = [[[tuple(p) for p in line] for line in cell] for cell in seen]
+            if seen == expected or time.time() > end:
+                break
+            time.sleep(0.05)
+        for (row, column), got, want in zip(cells, seen, expected):
+            self.assertEqual(got, want, f'{why}: cell {row}, {column}')
+
+    def test_the_canvas_is_never_left_black(self):
+        steps = [  # window (CSS pixels), device pixel ratio, a limit on the scale put on the page, the scale
+            ((7500, 4800), 3, None, 32),  # 21760 x 13600 is lost: 20480 x 12800 is the most Chromium keeps
+            ((1400, 1200), 1, None, 2),
+            ((7500, 4800), 3, 40, 24),  # a canvas not given back is drawn at half the area: 34 to 24
+        ]
+        try:
+            for (width, height), ratio, limit, scale in steps:
+                if limit:
+                    self.driver.execute_script(f'rootfindPage.screen.maxScale = {limit}')
+                self.set_window(width, height, ratio)
+                self.wait_for(f'rootfindPage.screen.scale === {scale}', 8)
+                self.assert_page_drawn(f'{width}x{height} at {ratio}')
+            # A canvas lost and given back by the browser, the page's scale unchanged, is drawn
+            # again whole.
+            self.set_window(1400, 1200, 1)
+            self.wait_for('rootfindPage.screen.scale === 2', 8)
+            self.driver.execute_script('''
+                const canvas = document.getElementById("screen");
+                canvas.width = 70000;  // more than Chromium keeps
+                canvas.getContext("2d").fillRect(0, 0, 1, 1);
+                canvas.width = 1280;''')
+            self.assert_page_drawn('given back')
+            self.assertEqual(self.scale(), 2, 'given back at the size it had')
+        finally:
+            self.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+        self.screenshot('given-back')
 
     def test_blinking_characters_and_cursor_keep_the_vga_rates(self):
         # Phases of 16 and 8 frames at 70 frames a second: 229 and 114 ms.
@@ -252,10 +318,7 @@ class PageTest(BrowserTest):
                 self.assertEqual(pixels[y], [BLUE if bits & (0x80 >> x) else GREEN for x in range(8)])
 
     def test_a_paste_is_typed_as_text(self):
-        self.driver.execute_script('''
-            const data = new DataTransfer();
-            data.setData("text/plain", "1.5\\r\\n-2\\t\\u00e9\\u4e00\\u0007x\\ny");
-            document.getElementById("screen").dispatchEvent(new ClipboardEvent("paste", {clipboardData: data, bubbles: true}));''')
+        self.paste('1.5\r\n-2\t\u00e9\u4e00\u0007x\ny')
         expected = [key(0x31, 0x02), key(0x2E, 0x34), key(0x35, 0x06), key(0x0D, 0x1C), key(0x2D, 0x0C),
                     key(0x32, 0x03), key(0x09, 0x0F), 0x82, key(0x78, 0x2D), key(0x0D, 0x1C), key(0x79, 0x15)]
         self.assertEqual(self.keys_read(len(expected)), expected)
@@ -318,8 +381,8 @@ class ProgramTest(BrowserTest):
     def type(self, *keys):
         self.canvas.send_keys(*[Keys.ENTER if k == '\n' else k for k in keys])
 
-    def ended_with(self):
-        self.wait_for('!document.getElementById("end").hidden')
+    def ended_with(self, seconds=10):
+        self.wait_for('!document.getElementById("end").hidden', seconds)
         return self.driver.find_element(By.CSS_SELECTOR, '#end .exit-code').text
 
     def assert_cell_drawn(self, shot, row, column, character):
@@ -365,6 +428,33 @@ class ProgramTest(BrowserTest):
         self.wait_for('document.getElementById("end").hidden')
         self.wait_for(self.ready)
         self.assertEqual(self.row(11), '', 'a fresh run starts on a fresh screen')
+
+    def test_a_paste_of_a_thousand_passes_runs_them_all(self):
+        # 9,000 keys and more, far past what the page could once hold; the last pass is told apart.
+        self.paste('1\r\n-3\r\n2\r\ny\r\n' * 999 + '1\r\n-5\r\n6\r\nn\r\n')
+        self.assertEqual(self.ended_with(seconds=60), '0')
+        self.assertEqual(self.row(10), ' ' * 17 + 'X =  3 or  2')
+        self.assertEqual(self.row(25), ' ' * 19 + 'Would you like to go again (y/n) ? n')
+
+    def test_a_run_again_starts_with_an_empty_keyboard(self):
+        self.type('1', '\n', '-3', '\n', '2', '\n')
+        self.wait_for_row(11, ' ' * 17 + 'X =  2 or  1')
+        self.type('n', '\n')
+        self.assertEqual(self.ended_with(), '0')
+        # After the end: keys typed, a Ctrl-Break from the help line, a paste.
+        ActionChains(self.driver).move_to_element(self.canvas).click().perform()
+        self.type('7', '\n')
+        self.driver.find_element(By.CSS_SELECTOR, '[data-key="ctrl-break"]').click()
+        self.paste('5\r\n')
+        self.driver.find_element(By.CSS_SELECTOR, '#end button').click()
+        self.wait_for('document.getElementById("end").hidden')
+        self.wait_for(self.ready)
+        time.sleep(0.3)  # time for anything still waiting to be read
+        self.assertEqual(self.row(10), ' ' * 19 + 'Enter a value for a =')
+        self.assertEqual(self.row(11), '')
+        self.type('4', '\n')
+        self.wait_for_row(11, ' ' * 19 + 'Enter a value for b =')
+        self.assertEqual(self.row(10), ' ' * 19 + 'Enter a value for a = 4')
 
     def test_a_bad_entry_is_asked_again_after_redo_from_start(self):
         self.type('12abc', '\n')

@@ -11,21 +11,32 @@
 //   waitForKey(ms)           a promise: true as soon as a key waits, false after ms
 //                            milliseconds (no limit when ms < 0). The one place the program
 //                            waits: the host suspends on it (Asyncify) until it settles.
-//   flushKeys()              forget the keys typed so far, Ctrl-Breaks included.
+//   flushKeys()              forget the keys typed so far, Ctrl-Breaks and pasted text
+//                            included.
 //   bell()                   a short beep.
 //   endRun(exitCode)         the run is over: the screen stays as it is, the exit code and a
 //                            control to run again are shown beside it.
 //
-// The page's side: pushKey(code) for every key typed or pasted, onRunAgain(callback).
+// The page's side: pushKey(code) for every key typed, pushText(text) for every paste,
+// startRun() as a run starts (with an empty keyboard, as a new program), onRunAgain(callback).
+//
+// The keys wait here, in the order given, as a terminal's input buffer holds them: the host
+// takes them as its own 15-key buffer has room. A paste waits as its text, its keys made as
+// they are read, so the whole of a paste of any length reaches the program.
+
+import { TextKeys } from './keyboard.js';
 
 export const kPageBytes = 80 * 25 * 2;
-export const kKeyLimit = 4096;  // a paste longer than this loses its tail
+// Typed keys that may wait; one more rings the bell and is dropped, as the PC's keyboard
+// does when its buffer is full. A paste is one entry, however long.
+export const kKeyLimit = 4096;
 
 export class PageBridge {
   constructor(screen, endArea) {
     this.screen = screen;
     this.endArea = endArea;
-    this.keys = [];
+    this.keys = [];         // typed keys (numbers) and pastes (TextKeys) in the order given
+    this.typed = 0;         // the typed keys among them
     this.breaks = 0;
     this.waiters = [];
     this.runAgain = null;
@@ -38,7 +49,7 @@ export class PageBridge {
   }
 
   keyWaiting() {
-    return this.breaks > 0 || this.keys.length > 0;
+    return this.breaks > 0 || this.nextKey() !== undefined;
   }
 
   readKey() {
@@ -46,7 +57,27 @@ export class PageBridge {
       this.breaks--;
       return 0;
     }
-    return this.keys.length > 0 ? this.keys.shift() : -1;
+    const key = this.nextKey();
+    if (key === undefined) return -1;
+    if (typeof this.keys[0] === 'number') {
+      this.keys.shift();
+      this.typed--;
+    } else {
+      this.keys[0].take();
+    }
+    return key;
+  }
+
+  // The key at the head of the queue without taking it; a paste that gives no more is gone.
+  nextKey() {
+    while (this.keys.length > 0) {
+      const head = this.keys[0];
+      if (typeof head === 'number') return head;
+      const key = head.peek();
+      if (key !== undefined) return key;
+      this.keys.shift();
+    }
+    return undefined;
   }
 
   waitForKey(milliseconds) {
@@ -65,6 +96,7 @@ export class PageBridge {
 
   flushKeys() {
     this.keys.length = 0;
+    this.typed = 0;
     this.breaks = 0;
   }
 
@@ -89,6 +121,10 @@ export class PageBridge {
     if (this.endArea) this.endArea.show(exitCode);
   }
 
+  startRun() {
+    this.flushKeys();
+  }
+
   onRunAgain(callback) {
     this.runAgain = callback;
   }
@@ -96,9 +132,23 @@ export class PageBridge {
   pushKey(code) {
     if (code === 0) {
       this.breaks++;
-    } else if (this.keys.length < kKeyLimit) {
+    } else if (this.typed < kKeyLimit) {
       this.keys.push(code);
+      this.typed++;
+    } else {
+      this.bell();
+      return;
     }
+    this.wake();
+  }
+
+  pushText(text) {
+    this.keys.push(new TextKeys(text));
+    this.wake();
+  }
+
+  wake() {
+    if (!this.keyWaiting()) return;
     const waiters = this.waiters;
     this.waiters = [];
     for (const w of waiters) {

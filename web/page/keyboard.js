@@ -67,33 +67,63 @@ export function isPaste(event) {
   return (event.ctrlKey && !event.altKey && event.code === 'KeyV') || (event.shiftKey && event.key === 'Insert');
 }
 
-// Pasted text as the keys that type it: a line end (CR, LF or CR LF) is Enter, a tab is Tab,
-// other control characters and characters outside code page 437 give nothing.
+// The key that types a character of pasted text, or undefined for none: a line end (CR, LF
+// or CR LF, so an LF after a CR gives nothing) is Enter, a tab is Tab, other control
+// characters and characters outside code page 437 give nothing.
+function keyOfPastedCharacter(character, afterCr) {
+  if (character === '\r') return kEnter;
+  if (character === '\n') return afterCr ? undefined : kEnter;
+  if (character === '\t') return kTab;
+  if (/^[ -~]$/.test(character)) {
+    // A capital is its letter's key with Shift.
+    const capital = /[A-Z]/.test(character);
+    return kCharacterKeys[capital ? character.toLowerCase() : character][capital ? 1 : 0];
+  }
+  if (character < ' ') return undefined;
+  const code = typedCode(character, '');
+  return code >= 0 ? code : undefined;
+}
+
+// Pasted text typed key by key as it is read: the text is kept as it came, and each key is
+// made when the one before it has been taken, so a paste of any length costs its text alone.
+export class TextKeys {
+  constructor(text) {
+    this.text = text;
+    this.at = 0;            // the next character of the text
+    this.afterCr = false;   // the character before it was a CR
+    this.key = undefined;   // the next key, once made
+  }
+
+  // The next key without taking it; undefined when the text gives no more.
+  peek() {
+    while (this.key === undefined && this.at < this.text.length) {
+      const character = String.fromCodePoint(this.text.codePointAt(this.at));
+      this.at += character.length;
+      this.key = keyOfPastedCharacter(character, this.afterCr);
+      this.afterCr = character === '\r';
+    }
+    return this.key;
+  }
+
+  take() {
+    const key = this.peek();
+    this.key = undefined;
+    return key;
+  }
+}
+
+// Pasted text as the keys that type it, all at once.
 export function pcKeysOfText(text) {
   const keys = [];
-  let afterCr = false;
-  for (const character of text) {
-    const wasCr = afterCr;
-    afterCr = character === '\r';
-    if (character === '\r' || character === '\n') {
-      if (character === '\r' || !wasCr) keys.push(kEnter);
-    } else if (character === '\t') {
-      keys.push(kTab);
-    } else if (/^[ -~]$/.test(character)) {
-      // A capital is its letter's key with Shift.
-      const capital = /[A-Z]/.test(character);
-      keys.push(kCharacterKeys[capital ? character.toLowerCase() : character][capital ? 1 : 0]);
-    } else if (character >= ' ') {
-      const code = typedCode(character, '');
-      if (code >= 0) keys.push(code);
-    }
-  }
+  const typing = new TextKeys(text);
+  for (let key = typing.take(); key !== undefined; key = typing.take()) keys.push(key);
   return keys;
 }
 
-// Sends every PC key typed or pasted on target to onKey; the keys the page keeps from the
-// browser (Backspace, Tab, the arrows, the function keys, Ctrl with a letter) are kept.
-export function listenForKeys(target, onKey) {
+// Sends every PC key typed on target to onKey and the text of every paste to onText; the keys
+// the page keeps from the browser (Backspace, Tab, the arrows, the function keys, Ctrl with a
+// letter) are kept.
+export function listenForKeys(target, onKey, onText) {
   target.addEventListener('keydown', (event) => {
     const key = pcKeyOf(event);
     if (key === undefined) return;
@@ -103,6 +133,6 @@ export function listenForKeys(target, onKey) {
   target.addEventListener('paste', (event) => {
     event.preventDefault();
     const text = event.clipboardData ? event.clipboardData.getData('text') : '';
-    for (const key of pcKeysOfText(text)) onKey(key, event);
+    if (text) onText(text, event);
   });
 }

@@ -42,7 +42,7 @@ async function start() {
   window.addEventListener('resize', fit);
   matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener?.('change', fit);
 
-  listenForKeys(canvas, (key) => page.pushKey(key));
+  listenForKeys(canvas, (key) => page.pushKey(key), (text) => page.pushText(text));
   document.addEventListener('paste', (event) => {
     if (event.target !== canvas) canvas.dispatchEvent(new ClipboardEvent('paste', { clipboardData: event.clipboardData }));
   });
@@ -55,7 +55,9 @@ async function start() {
   }
   canvas.focus();
 
+  // Every run starts with an empty keyboard: what was given after the last one ended is gone.
   const run = async () => {
+    page.startRun();
     end.hide();
     document.getElementById('message').textContent = '';
     canvas.focus();

@@ -34,14 +34,29 @@ export function cursorLines(cursor) {
   return { top, bottom };  // rows top .. bottom - 1
 }
 
+// The largest canvas the browser keeps: Chromium loses the context of a canvas over 2^28
+// pixels (16384 x 16384, or 20480 x 12800 at scale 32) or 65535 on a side, and the canvas
+// is then black. The page is drawn no larger, whatever the window and the pixel density.
+export const kMaxCanvasPixels = 2 ** 28;
+export const kMaxCanvasSide = 65535;
+export const kMaxScale = Math.min(
+  Math.floor(Math.sqrt(kMaxCanvasPixels / (kColumns * kCellWidth * kRows * kCellHeight))),
+  Math.floor(kMaxCanvasSide / (kColumns * kCellWidth)));
+
 // The largest whole scale at which the page fits the space given (in CSS pixels), counted in
-// device pixels so that every font pixel is a square of whole device pixels.
-export function fitScale(width, height, devicePixelRatio) {
+// device pixels so that every font pixel is a square of whole device pixels; at most
+// maxScale.
+export function fitScale(width, height, devicePixelRatio, maxScale = kMaxScale) {
   const ratio = devicePixelRatio > 0 ? devicePixelRatio : 1;
   const across = Math.floor(width * ratio / (kColumns * kCellWidth));
   const down = Math.floor(height * ratio / (kRows * kCellHeight));
-  return Math.max(1, Math.min(across, down));
+  return Math.max(1, Math.min(across, down, maxScale));
 }
+
+// A canvas lost that is not given back within this time is taken to be too large for the
+// browser to keep: the page is drawn at a smaller scale. Chromium tries to give a lost
+// canvas back every half second.
+export const kRestoreWaitMs = 1500;
 
 function rgba(colour) {
   // ImageData as a Uint32Array on a little-endian machine: A B G R from the top byte down.
@@ -66,6 +81,31 @@ export class Screen {
     this.presented = false;
     this.firstPaintMarked = false;
     this.onFrame = null;   // called after every frame that drew something
+    this.maxScale = kMaxScale;
+    this.space = null;     // the space of the last fit: width, height, device pixel ratio
+    this.restoreTimer = null;
+    // A lost canvas is black, and so is one given back: it is drawn again whole. One not
+    // given back is drawn smaller, at half the area, until the browser keeps it.
+    canvas.addEventListener('contextlost', () => {
+      clearTimeout(this.restoreTimer);
+      this.restoreTimer = setTimeout(() => this.shrink(), kRestoreWaitMs);
+    });
+    canvas.addEventListener('contextrestored', () => {
+      clearTimeout(this.restoreTimer);
+      this.repaint();
+    });
+  }
+
+  // Everything is drawn again in the next frame.
+  repaint() {
+    this.shown.fill(-1);
+    this.requestFrame();
+  }
+
+  shrink() {
+    if (this.scale <= 1 || !this.space || !this.context.isContextLost?.()) return;
+    this.maxScale = Math.max(1, Math.floor(this.scale / Math.SQRT2));
+    this.fit(...this.space);
   }
 
   // The page to show: 4000 bytes (character, attribute) row by row, and the cursor.
@@ -78,7 +118,8 @@ export class Screen {
 
   // Sizes the canvas for the space given; everything is drawn again when the scale changes.
   fit(width, height, devicePixelRatio) {
-    const scale = fitScale(width, height, devicePixelRatio);
+    this.space = [width, height, devicePixelRatio];
+    const scale = fitScale(width, height, devicePixelRatio, this.maxScale);
     const ratio = devicePixelRatio > 0 ? devicePixelRatio : 1;
     if (scale !== this.scale) {
       this.scale = scale;
@@ -86,7 +127,7 @@ export class Screen {
       this.canvas.height = kRows * kCellHeight * scale;
       this.cellImage = this.context.createImageData(kCellWidth * scale, kCellHeight * scale);
       this.cellPixels = new Uint32Array(this.cellImage.data.buffer);
-      this.shown.fill(-1);
+      this.shown.fill(-1);  // a canvas sized again is blank
     }
     this.canvas.style.width = `${kColumns * kCellWidth * scale / ratio}px`;
     this.canvas.style.height = `${kRows * kCellHeight * scale / ratio}px`;

@@ -188,6 +188,33 @@ std::vector<Scenario> loadAll(const std::filesystem::path& folder) {
     return scenarios;
 }
 
+std::string whatFails(const Scenario& scenario, const RecordedRun& run) {
+    std::size_t at = 0;
+    bool afterEnd = false;
+    for (std::size_t s = 0; s < scenario.steps.size(); ++s) {
+        const Step& step = scenario.steps[s];
+        const std::string where = scenario.name + ".scenario, step " + std::to_string(s + 1) + ": ";
+        if (step.kind == Step::Kind::Ends) {
+            if (!run.ended) return where + "the run did not end";
+            if (run.exitCode != 0) return where + "the run ended with exit code " + std::to_string(run.exitCode);
+            afterEnd = true;
+        }
+        if (step.kind != Step::Kind::Expect) continue;
+        if (afterEnd) {
+            if (!meets(step, run.last)) return where + "the screen the run left fails\n" + whatFails(step, run.last);
+            continue;
+        }
+        std::size_t found = at;
+        while (found < run.frames.size() && !meets(step, run.frames[found])) ++found;
+        if (found == run.frames.size()) {
+            return where + "no screen after the last moment meets\n" +
+                   whatFails(step, run.frames.empty() ? run.last : run.frames.back());
+        }
+        at = found;
+    }
+    return {};
+}
+
 std::string describe(const Check& check) {
     const std::string at = std::to_string(check.row) + " " + std::to_string(check.column);
     switch (check.kind) {
@@ -209,10 +236,57 @@ std::string describe(const Check& check) {
     return {};
 }
 
-std::string expectedRow(const Check& check) {
-    std::string row = check.kind == Check::Kind::Row ? check.text : std::string();
-    row.resize(80, ' ');
-    return row;
+namespace {
+
+// A cell with its colours unknown, or a blank cell, whose foreground does not show: the
+// colours a check can hold it to.
+bool colourHolds(const Snapshot& screen, std::size_t cell, const Check& check, bool unknownBlankHolds) {
+    const bool blank = screen.rows[cell / 80][cell % 80] == ' ';
+    if (blank && screen.background[cell] == -1) return unknownBlankHolds;
+    if (screen.background[cell] != check.background) return false;
+    return blank || screen.foreground[cell] == check.foreground;
+}
+
+}  // namespace
+
+bool holds(const Check& check, const Snapshot& screen) {
+    const std::string* row = check.row >= 1 && check.row <= screen.rows.size() ? &screen.rows[check.row - 1] : nullptr;
+    switch (check.kind) {
+        case Check::Kind::See:
+            return row != nullptr && row->compare(check.column - 1, check.text.size(), check.text) == 0;
+        case Check::Kind::Row:
+        case Check::Kind::Blank: {
+            std::string expected = check.kind == Check::Kind::Row ? check.text : std::string();
+            expected.resize(80, ' ');
+            return row != nullptr && *row == expected;
+        }
+        case Check::Kind::Cursor:
+            return screen.cursorRow == check.row && screen.cursorColumn == check.column;
+        case Check::Kind::Shape:
+            return !screen.shapeSeen || screen.insertShape == check.insertShape;
+        case Check::Kind::Colour:
+            return row != nullptr && colourHolds(screen, (check.row - 1) * 80U + check.column - 1, check, false);
+        case Check::Kind::Page:
+            for (std::size_t cell = 0; cell < 80U * 25U; ++cell) {
+                if (!colourHolds(screen, cell, check, true)) return false;
+            }
+            return true;
+    }
+    return false;
+}
+
+bool meets(const Step& moment, const Snapshot& screen) {
+    return std::all_of(moment.checks.begin(), moment.checks.end(), [&](const Check& c) { return holds(c, screen); });
+}
+
+std::string whatFails(const Step& moment, const Snapshot& screen) {
+    std::string text;
+    for (const Check& c : moment.checks) {
+        if (!holds(c, screen)) text += "  " + describe(c) + "\n";
+    }
+    text += "on the screen (the cursor at " + std::to_string(screen.cursorRow) + " " + std::to_string(screen.cursorColumn) + "):\n";
+    for (const std::string& row : screen.rows) text += "  |" + row + "|\n";
+    return text;
 }
 
 }  // namespace rootfind::test::scenario

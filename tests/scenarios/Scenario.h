@@ -46,11 +46,38 @@ struct Scenario {
 std::vector<Scenario> loadAll(const std::filesystem::path& folder = ROOTFIND_SCENARIO_DIR);
 Scenario parse(const std::string& name, const std::string& text);
 
+// What a rig read of its screen at one moment: the characters of each row (one byte a cell,
+// code page 437), each cell's colours as the PC numbers them (-1 where the rig cannot tell, as
+// a pane for the blanks after a row's text), the cursor's cell and, where the rig sees it, its
+// shape.
+struct Snapshot {
+    std::vector<std::string> rows = std::vector<std::string>(25, std::string(80, ' '));
+    std::vector<int> foreground = std::vector<int>(80U * 25U, -1);  // row by row
+    std::vector<int> background = std::vector<int>(80U * 25U, -1);
+    unsigned cursorRow = 1;     // from 1
+    unsigned cursorColumn = 1;  // from 1
+    bool shapeSeen = false;
+    bool insertShape = false;   // the lower half of the cell, not the line under the character
+};
+
+bool holds(const Check& check, const Snapshot& screen);
+bool meets(const Step& moment, const Snapshot& screen);
+// The checks of the moment that fail, and the screen, for a failure message.
+std::string whatFails(const Step& moment, const Snapshot& screen);
+
+// For a rig that runs the whole program at once and records the screen at every wait: each
+// moment found among the frames in order, each after the one before; the checks after the end
+// on the screen the run left. What fails, or nothing.
+struct RecordedRun {
+    std::vector<Snapshot> frames;  // the screen each time the program waited
+    Snapshot last;                 // the screen the run left
+    bool ended = false;
+    int exitCode = -1;
+};
+std::string whatFails(const Scenario& scenario, const RecordedRun& run);
+
 // What a check says, for a failure message.
 std::string describe(const Check& check);
-
-// The row as the check expects it, for Row and Blank: the text padded with blanks to 80.
-std::string expectedRow(const Check& check);
 
 // gtest prints a scenario by its name.
 inline void PrintTo(const Scenario& s, std::ostream* out) { *out << s.name; }

@@ -18,72 +18,13 @@
 #include "platform/Pc.h"
 #include "platform/PcKeys.h"
 #include "platform/web/WebHost.h"
+#include "FakePage.h"
 #include "solver/RootfindModule.h"
 
 namespace rootfind::platform::web {
 namespace {
 
 using namespace std::chrono_literals;
-
-// A page whose keys are scripted: it holds `keys`; each wait that finds none delivers the
-// next batch of `arrivals` (a wait with a limit and no batch left runs out its time), and
-// the batches of `afterFlush` join the arrivals at the flush numbered `afterFlushes`.
-class FakePage : public Page {
-public:
-    struct Shown {
-        PageCells cells;
-        PageCursor cursor;
-    };
-
-    std::deque<std::uint16_t> keys;
-    std::deque<std::vector<std::uint16_t>> arrivals;
-    std::deque<std::vector<std::uint16_t>> afterFlush;
-    std::size_t afterFlushes = 1;
-    std::vector<std::string> log;
-    std::vector<Shown> shown;
-
-    void present(const PageCells& cells, const PageCursor& cursor) override {
-        log.emplace_back("present");
-        shown.push_back({cells, cursor});
-    }
-    bool keyWaiting() override { return !keys.empty(); }
-    std::optional<std::uint16_t> readKey() override {
-        if (keys.empty()) return std::nullopt;
-        const std::uint16_t key = keys.front();
-        keys.pop_front();
-        return key;
-    }
-    bool waitForKey(std::optional<int> upTo) override {
-        log.push_back(upTo ? "wait " + std::to_string(*upTo) : "wait");
-        if (!keys.empty()) return true;
-        if (!arrivals.empty()) {
-            keys.insert(keys.end(), arrivals.front().begin(), arrivals.front().end());
-            arrivals.pop_front();
-            return true;
-        }
-        if (!upTo) throw std::runtime_error("the program waits for a key that never comes");
-        std::this_thread::sleep_for(std::chrono::milliseconds(*upTo));
-        return false;
-    }
-    void sleep(int milliseconds) override {
-        log.push_back("sleep " + std::to_string(milliseconds));
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    }
-    void flushKeys() override {
-        log.emplace_back("flush");
-        keys.clear();
-        if (count("flush") != afterFlushes) return;
-        arrivals.insert(arrivals.end(), afterFlush.begin(), afterFlush.end());
-        afterFlush.clear();
-    }
-    void bell() override { log.emplace_back("bell"); }
-
-    std::size_t count(std::string_view prefix) const {
-        std::size_t n = 0;
-        for (const std::string& entry : log) n += entry.starts_with(prefix) ? 1 : 0;
-        return n;
-    }
-};
 
 struct Hosted {
     FakePage* page;
@@ -312,24 +253,6 @@ struct ProgramOnPage {
     int run() { return lifetime::startUp(pc, module); }
     std::string row(unsigned r) const { return rowText(host.shownCells(), r); }
 };
-
-TEST(WebHostProgram, APassTypedKeyByKeyShowsTheEquationAndTheRoots) {
-    ProgramOnPage p;
-    for (std::string_view line : {"1\r", "-3\r", "2\r", "n\r"}) {
-        for (std::uint16_t key : typed(line)) p.page->arrivals.push_back({key});
-    }
-    EXPECT_EQ(p.run(), 0);
-    EXPECT_TRUE(p.page->arrivals.empty());
-    // The last screen shown: the result screen, moved up a row by the answer's line end.
-    bool sawRoots = false;
-    for (unsigned r = 1; r <= 25; ++r) sawRoots = sawRoots || p.row(r).ends_with("X =  2 or  1");
-    EXPECT_TRUE(sawRoots);
-    EXPECT_EQ(cellByte(p.host.shownCells(), 0, 0, 1), 0x21) << "blue on green";
-    // The entry screen was shown as it was typed: the prompt with the first digit echoed.
-    bool sawEcho = false;
-    for (const FakePage::Shown& s : p.page->shown) sawEcho = sawEcho || rowText(s.cells, 10).ends_with("a = 1");
-    EXPECT_TRUE(sawEcho);
-}
 
 TEST(WebHostProgram, ARunTimeErrorShowsItsReportAndTheKeyPromptWaitsOnATimerThenAKey) {
     ProgramOnPage p;

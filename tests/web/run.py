@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """The page in headless Chromium. PageTest drives it with the stand-in program (standin.js):
 the pixels of chosen cells, blinking, the cursor's shapes, scaling, the keys as the PC gives
-them, paste, the help line and its buttons, the end of a run. ProgramTest drives the program
-itself with key events: a whole pass, "Redo from start", a run-time error with its key
-prompt, Break, the key line and line editing, each checked in the cells the host showed (its
-test hook) and a pass in the canvas's pixels too. run.py BUILD_DIR; screenshots go to
+them, paste, the help line and its buttons, the end of a run. ScenarioTest runs the program's
+scenarios (tests/scenarios) with key events, each checked in the cells and the cursor the host
+showed (its test hook); ProgramTest adds what is the page's own: a pass in the canvas's pixels,
+the end line and Run again, a long paste, the key prompt's real timer, Ctrl-Break. run.py BUILD_DIR; screenshots go to
 BUILD_DIR/screenshots for a person to look at."""
 import os
 import sys
@@ -18,6 +18,9 @@ from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
 
 import browser  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'scenarios'))
+import scenario  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else 'build-web')
 PAGE = os.path.join(BUILD, 'page')
@@ -353,9 +356,8 @@ class PageTest(BrowserTest):
         self.assertEqual(self.keys_read(1), [key(0x71, 0x10)])
 
 
-
-class ProgramTest(BrowserTest):
-    """The program itself on the page, typed at as a person would."""
+class ProgramPage(BrowserTest):
+    """The program itself on the page, typed at as a person would: what its tests share."""
     address = '/index.html'
     ready = 'globalThis.rootfindHost && rootfindHost.text(9).includes("Enter a value for a =")'
 
@@ -389,6 +391,11 @@ class ProgramTest(BrowserTest):
         """The canvas shows the character at (row, column), from 1, blue on green, pixel for pixel."""
         self.assertEqual(self.cell_pixels(shot, row - 1, column - 1), self.glyph_as_drawn(ord(character)),
                          f'{character!r} at row {row}, column {column}')
+
+
+class ProgramTest(ProgramPage):
+    """What is the page's own in the program's sessions: the pixels, the end line and Run again,
+    a long paste, the key prompt's real timer, the page's Ctrl-Break key."""
 
     def test_a_whole_pass_typed_as_keys_shows_the_roots_in_the_cells_and_the_pixels(self):
         self.assertEqual(self.row(5), ' ' * 9 + 'Welcome to the Quadratic Equation Program')
@@ -456,19 +463,6 @@ class ProgramTest(BrowserTest):
         self.wait_for_row(11, ' ' * 19 + 'Enter a value for b =')
         self.assertEqual(self.row(10), ' ' * 19 + 'Enter a value for a = 4')
 
-    def test_a_bad_entry_is_asked_again_after_redo_from_start(self):
-        self.type('12abc', '\n')
-        # The prompt again where the cursor stands, not where the first one was placed.
-        self.wait_for_row(13, 'Enter a value for a =')
-        self.assertEqual(self.row(10), ' ' * 19 + 'Enter a value for a = 12abc')
-        self.assertEqual(self.row(11), '')
-        self.assertEqual(self.row(12), 'Redo from start')
-        self.assertEqual(self.cursor()['row'], 12)
-        self.assertEqual(self.cursor()['column'], 22)
-        self.type('1', '\n')
-        self.wait_for_row(11, ' ' * 19 + 'Enter a value for b =')
-        self.assertEqual(self.row(13), 'Enter a value for a = 1')
-
     def test_a_run_time_error_shows_its_report_and_the_key_prompt_waits_for_a_key(self):
         # A key pressed just after the prompt shows comes during the prompt's pause (a tenth
         # of a second, on a real timer), and the keyboard is emptied after it: that key does
@@ -506,38 +500,62 @@ class ProgramTest(BrowserTest):
         self.type(' ')
         self.assertEqual(self.ended_with(), '0')
 
-    def test_the_key_line_given_by_the_help_line_shows_on_the_result_screen_and_ends_the_run(self):
-        self.type('1')
-        self.driver.find_element(By.CSS_SELECTOR, '[data-key="ctrl-t"]').click()
-        self.type('\n', '-3', '\n', '2', '\n')
-        self.wait_for_row(25, ''.join(f'{n:<8}' for n in range(1, 11)).rstrip())
-        self.assertIn('Illegal function call', '\n'.join(self.rows()))
-        time.sleep(0.3)  # a key typed during the prompt's pause is forgotten
-        self.type('x')
-        self.assertEqual(self.ended_with(), '0')
 
-    def test_line_editing_with_the_arrows_home_end_ins_and_del(self):
-        prompt = ' ' * 19 + 'Enter a value for a = '
-        steps = [  # keys, the row as shown after them, the cursor's column (from 0) and shape
-            ('23', prompt + '23', 43, (7, 7)),
-            (Keys.LEFT + Keys.LEFT, prompt + '23', 41, (7, 7)),
-            (Keys.INSERT, prompt + '23', 41, (4, 7)),
-            ('1', prompt + '123', 42, (4, 7)),
-            (Keys.END, prompt + '123', 44, (7, 7)),
-            (Keys.HOME, prompt + '123', 41, (7, 7)),
-            (Keys.DELETE, prompt + '23', 41, (7, 7)),
-            (Keys.RIGHT, prompt + '23', 42, (7, 7)),
-            ('9', prompt + '29', 43, (7, 7)),
-            (Keys.BACKSPACE + '5', prompt + '25', 43, (7, 7)),
-        ]
-        for keys, text, column, (start, stop) in steps:
-            self.type(keys)
-            self.wait_for_row(10, text.rstrip())
-            self.wait_for(f'rootfindHost.shownPage().cursor.column === {column}', 3)
-            self.assertEqual(self.cursor(), {'row': 9, 'column': column, 'start': start, 'stop': stop, 'lines': 8},
-                             repr(keys))
-        self.type('\n', '-7', '\n', '0', '\n')
-        self.wait_for_row(8, ' ' * 20 + '25x^2 + -7x +  0 = 0')
+class ScenarioTest(ProgramPage):
+    """The whole-program scenarios of tests/scenarios on the page: keys as key events on the
+    canvas (Ctrl-T, which the browser keeps, from the help line's button), the screen read
+    from the cells and the cursor the host showed, the end from the page's end line."""
+
+    KEYS = {'Enter': Keys.ENTER, 'Esc': Keys.ESCAPE, 'Tab': Keys.TAB, 'Backspace': Keys.BACK_SPACE,
+            'Left': Keys.LEFT, 'Right': Keys.RIGHT, 'Home': Keys.HOME, 'End': Keys.END, 'Ins': Keys.INSERT,
+            'Del': Keys.DELETE, 'Ctrl-Left': Keys.CONTROL + Keys.LEFT + Keys.NULL,
+            'Ctrl-Right': Keys.CONTROL + Keys.RIGHT + Keys.NULL, 'Ctrl-C': Keys.CONTROL + 'c' + Keys.NULL}
+
+    def snapshot(self):
+        page = self.driver.execute_script(
+            'const p = rootfindHost.shownPage(); return {cells: Array.from(p.cells), cursor: p.cursor};')
+        cells, cursor = page['cells'], page['cursor']
+        rows = [''.join(chr(cells[(r * 80 + c) * 2]) for c in range(80)) for r in range(25)]
+        attributes = [cells[i * 2 + 1] for i in range(80 * 25)]
+        return scenario.Screen(rows, [a & 0x0F for a in attributes], [a >> 4 & 0x07 for a in attributes],
+                               (cursor['row'] + 1, cursor['column'] + 1), cursor['start'] < cursor['stop'])
+
+    def run_scenario(self, name):
+        ended = False
+        for number, step in enumerate(scenario.load_all()[name], start=1):
+            where = f'{name}.scenario, step {number}: '
+            if step.kind == 'type':
+                for kind, value in step.keys:
+                    if kind == 'text':
+                        self.type(value)
+                    elif value == 'Ctrl-T':
+                        self.driver.find_element(By.CSS_SELECTOR, '[data-key="ctrl-t"]').click()
+                    else:
+                        self.type(self.KEYS[value])
+            elif step.kind == 'pause':
+                time.sleep(0.4)
+                self.assertTrue(self.driver.find_element(By.ID, 'end').get_attribute('hidden') is not None,
+                                where + 'the run ended without a key')
+            elif step.kind == 'ends':
+                self.assertEqual(self.ended_with(), '0', where)
+                ended = True
+            else:
+                end = time.time() + (0 if ended else 10)
+                screen = self.snapshot()
+                while not all(scenario.holds(c, screen) for c in step.checks) and time.time() < end:
+                    time.sleep(0.02)
+                    screen = self.snapshot()
+                self.assertTrue(all(scenario.holds(c, screen) for c in step.checks),
+                                where + 'the page never met\n' + scenario.what_fails(step, screen))
+
+
+def _scenario_test(name):
+    return lambda self: self.run_scenario(name)
+
+
+for _name in scenario.load_all():
+    setattr(ScenarioTest, 'test_scenario_' + _name.replace('-', '_'), _scenario_test(_name))
+
 
 if __name__ == '__main__':
     if not os.path.isfile(os.path.join(PAGE, 'index.html')):

@@ -18,6 +18,7 @@
 #include <cctype>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -53,6 +54,27 @@ bool sameMode(const termios& a, const termios& b) {
     const std::string command = "exec " + testing::programUnderTest();
     ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
+}
+
+// Whether the process has a handler of its own for sig (SigCgt in /proc): once the program has
+// taken SIGINT over, a Ctrl-C at the cooked terminal no longer ends it by the default action.
+bool catches(pid_t pid, int sig) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigCgt:", 0) == 0) {
+            const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+            return ((mask >> (sig - 1)) & 1U) != 0;
+        }
+    }
+    return false;
+}
+
+bool awaitCatching(pid_t pid, int sig) {
+    for (int i = 0; i < 400; ++i) {
+        if (catches(pid, sig)) return true;
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    return false;
 }
 
 // A pipe whose ends the program does not inherit unless they are made one of its handles.
@@ -454,7 +476,8 @@ TEST(DumbTerminal, CtrlCIsBreakAndCtrlBackslashAKey) {
         program.start();
         pipe.closeWriteEnd();
         if (c.fullOutput) {
-            std::this_thread::sleep_for(milliseconds(300));
+            ASSERT_TRUE(awaitCatching(program.pid(), SIGINT)) << "the program never took SIGINT over";
+            std::this_thread::sleep_for(milliseconds(100));  // on to the wait for its reader
         } else {
             ASSERT_TRUE(program.readUntil("for a = ")) << program.output();
         }

@@ -21,23 +21,23 @@ bool setMode(int descriptor, const termios& mode) {
 
 }  // namespace
 
-PosixLineModeHost::PosixLineModeHost(StartState start, int input, int output, int terminal, bool typedLinesShown)
+PosixLineModeHost::PosixLineModeHost(StartState start, int input, int output, int keyboard, bool typedLinesShown)
     : LineModeHost(std::move(start), std::make_unique<PosixStream>(input, &signals::breakWatch()),
                    std::make_unique<PosixStream>(output, &signals::breakWatch()), typedLinesShown),
-      terminal_(terminal) {
+      keyboard_(keyboard) {
     signals::install();
     // Only in the terminal's foreground: a job in the background leaves its mode alone (a
     // change would stop it).
-    if (::tcgetattr(terminal_, &found_) != 0 || ::tcgetpgrp(terminal_) != ::getpgrp()) return;
+    if (keyboard_ < 0 || ::tcgetattr(keyboard_, &found_) != 0 || ::tcgetpgrp(keyboard_) != ::getpgrp()) return;
     termios mode = found_;
     mode.c_cc[VQUIT] = _POSIX_VDISABLE;
-    signals::setRestore(terminal_, found_, mode, {}, {}, {});
-    modeSet_ = setMode(terminal_, mode);
+    signals::setRestore(keyboard_, found_, mode, {}, {}, {});
+    modeSet_ = setMode(keyboard_, mode);
 }
 
 PosixLineModeHost::~PosixLineModeHost() {
     const signals::Hold hold;
-    if (modeSet_) setMode(terminal_, found_);
+    if (modeSet_) setMode(keyboard_, found_);
     signals::uninstall();
 }
 

@@ -3,9 +3,10 @@
 // address the cursor (TERM=dumb). The terminal keeps its own line editing, echo and signals,
 // with the Break of the other modes: Ctrl-C at the terminal, and SIGINT from outside, cut the
 // wait for either standard handle short, and a read gives the byte 03h, which line entry takes
-// as Ctrl-C: "*Break*", exit code 0 (Part 4.1, 6.1). Ctrl-\ is a key, as in raw mode: its
-// terminal character is switched off for the run (no SIGQUIT), so its byte reaches line entry
-// inside the line. Ctrl-Z stays the shell's stop.
+// as Ctrl-C: "*Break*", exit code 0 (Part 4.1, 6.1). Where the keyboard is read (standard input
+// is the terminal), Ctrl-\ is a key, as in raw mode: its terminal character is switched off for
+// the run (no SIGQUIT), so its byte reaches line entry inside the line. Ctrl-Z stays the
+// shell's stop.
 //
 // Every end puts the terminal's mode back as found: the destructor, and the signals of
 // Signals.h (the ending ones, a stop and continue). The output held by a write that Break cut
@@ -19,15 +20,15 @@ namespace rootfind::platform::terminal {
 
 class PosixLineModeHost : public LineModeHost {
 public:
-    // terminal: a descriptor of the terminal, standard input or output; typedLinesShown: both
-    // are that terminal.
-    PosixLineModeHost(StartState start, int input, int output, int terminal, bool typedLinesShown);
+    // keyboard: the terminal's descriptor when standard input is the terminal, -1 otherwise;
+    // typedLinesShown: standard output is that terminal too.
+    PosixLineModeHost(StartState start, int input, int output, int keyboard, bool typedLinesShown);
     ~PosixLineModeHost() override;
     PosixLineModeHost(const PosixLineModeHost&) = delete;
     PosixLineModeHost& operator=(const PosixLineModeHost&) = delete;
 
 private:
-    int terminal_;
+    int keyboard_;
     termios found_{};
     bool modeSet_ = false;
 };

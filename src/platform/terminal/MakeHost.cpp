@@ -53,7 +53,7 @@ std::unique_ptr<Host> makeHost() {
         StartState start;
         start.environment = processEnvironment();
         return std::make_unique<PosixLineModeHost>(std::move(start), STDIN_FILENO, STDOUT_FILENO,
-                                                   inputIsTerminal ? STDIN_FILENO : STDOUT_FILENO,
+                                                   inputIsTerminal ? STDIN_FILENO : -1,
                                                    inputIsTerminal && outputIsTerminal);
     }
 

@@ -363,11 +363,8 @@ StreamWatch::Wait TerminalHost::awaitReady(int descriptor, short events) {
     for (;;) {
         if (breaksUnread_ > 0) return Wait::Break;
         const bool keys = keyRoom() > 0;
+        // The decoder's timer runs out only when a look finds no byte (as in waitForEvents).
         const auto timer = keys ? keyTimerLeft() : std::nullopt;
-        if (timer && timer->count() == 0) {
-            expire();
-            continue;
-        }
         switch (tty_->waitBeside(descriptor, events, keys, timer)) {
             case Tty::Wait::Stream: return Wait::Ready;
             case Tty::Wait::Input: readAvailable(); break;

@@ -321,7 +321,7 @@ TEST_F(RedirectedInput, EndOfInputReportsWithoutAKeyPrompt) {
     expectTerminalAsFound();
 }
 
-// A piped input that nothing is written to (issue 20, item 1: `sleep 20 | rootfind`): Ctrl-C
+// A piped input that nothing is written to (`sleep 20 | rootfind`): Ctrl-C
 // typed in the real terminal breaks at once, as Break during line entry, with no key prompt
 // (input is redirected); Ctrl-\ before it is a key, as everywhere in raw mode.
 TEST(PipedInputThatNeverComes, CtrlCBreaksAtOnce) {

@@ -339,7 +339,7 @@ TEST(DumbTerminal, RunsTheDialogueAsInBatch) {
     }
 }
 
-// Break while the program waits for a redirected stream (issue 20, item 1): standard input a
+// Break while the program waits for a redirected stream: standard input a
 // pipe that nothing is written to, or standard output a full pipe that nobody reads. The wait
 // watches the terminal: a typed Ctrl-C, or SIGINT from outside (Ctrl-Break), ends the run at
 // once with the break report, a resize redraws, and Ctrl-\ stays the key it is in raw mode.
@@ -439,7 +439,7 @@ std::string streamCaseName(const ::testing::TestParamInfo<StreamCase>& info) {
 INSTANTIATE_TEST_SUITE_P(RedirectedStreams, BreakWhileAStreamWaits, ::testing::ValuesIn(kStreamCases),
                          streamCaseName);
 
-// Line mode (issue 20, item 5): Ctrl-C at a prompt of the cooked terminal, and SIGINT from
+// Line mode: Ctrl-C at a prompt of the cooked terminal, and SIGINT from
 // outside, are the Break of every other mode ("*Break*" after what was typed, exit code 0), not
 // a killing SIGINT, also while standard output waits for a full pipe; Ctrl-\ is a key, as in raw
 // mode (its byte reaches line entry: the caret right, a blank at the end of the line), not

@@ -3,7 +3,7 @@
 // address the cursor (TERM=dumb). The terminal keeps its own line editing, echo and signals,
 // with the Break of the other modes: Ctrl-C at the terminal, and SIGINT from outside, cut the
 // wait for either standard handle short, and a read gives the byte 03h, which line entry takes
-// as Ctrl-C: "*Break*", exit code 0 (Part 4.1, 6.1). Where the keyboard is read (standard input
+// as Ctrl-C: "*Break*", exit code 0. Where the keyboard is read (standard input
 // is the terminal), Ctrl-\ is a key, as in raw mode: its terminal character is switched off for
 // the run (no SIGQUIT), so its byte reaches line entry inside the line. Ctrl-Z stays the
 // shell's stop.

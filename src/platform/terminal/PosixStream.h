@@ -9,7 +9,7 @@
 // blocks in a call: it waits for its descriptor through the watch, which takes the terminal's
 // keys and the signals meanwhile, and which cuts the wait short when Break comes. A read cut
 // short gives the one byte 03h, which line entry reading redirected input takes as Ctrl-C, its
-// break (Part 4.1); a write cut short keeps the rest, which goes out first with the next write,
+// break; a write cut short keeps the rest, which goes out first with the next write,
 // or with drain at the end: nothing is lost, and the program goes on to read the Break.
 
 #include <cstdint>

@@ -23,7 +23,7 @@ void finishActiveAtExit() {
 }
 
 // The keys that line entry takes as its break: Ctrl-Break, and every key that gives Ctrl-C's
-// character code (Part 4.1).
+// character code.
 constexpr bool isBreakKey(KeyCode key) { return key == kCtrlBreakKey || key.character == 0x03; }
 
 // Raw input: no line editing, no echo, no signals or flow control from the keyboard, no

@@ -16,7 +16,7 @@
 // signals at once, so that keys are decoded, resizes and stops redrawn meanwhile. A Break (a
 // Ctrl-C key or a Ctrl-Break, from SIGINT, that the program has not read yet) cuts such a wait
 // short: a read of redirected input gives the byte 03h, line entry's Ctrl-C, so the run ends
-// with "*Break*" as Break during line entry does (Part 4.1); a write keeps its rest for later,
+// with "*Break*" as Break during line entry does; a write keeps its rest for later,
 // and the program goes on to its key wait, where it reads the Break. Ctrl-\ is a key here, as
 // everywhere in raw mode.
 //

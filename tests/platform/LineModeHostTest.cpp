@@ -18,8 +18,10 @@ namespace {
 struct Step {
     bool read;
     std::string bytes;  // to write
+    bool oneByte = false;  // the read takes one byte only (line entry's Break ends the run there)
 };
 Step readLine() { return {true, {}}; }
+Step readByte() { return {true, {}, true}; }
 Step write(std::string bytes) { return {false, std::move(bytes)}; }
 
 // What reaches standard output when a program takes these steps over this input.
@@ -39,7 +41,7 @@ std::string outputOf(const std::string& input, const std::vector<Step>& steps, b
             }
             for (;;) {
                 const ReadResult r = host.readStandardInput();
-                if (r.status != ReadResult::Status::Byte) break;
+                if (r.status != ReadResult::Status::Byte || step.oneByte) break;
                 const bool lineEnd = r.byte == '\r' || (r.byte == '\n' && !afterCr);
                 afterCr = r.byte == '\r';
                 if (lineEnd) break;
@@ -72,6 +74,8 @@ TEST(LineModeHost, TheProgramsCopyOfAShownLineIsDroppedAndNothingElse) {
         {"read on without a copy: nothing held back", "1\n2\n",
          {readLine(), readLine(), write("2\r\n"), write("X")}, "X"},
         {"an empty line", "\n", {readLine(), write("\r\nRedo")}, "Redo"},
+        {"Break, the byte 03h, after a shown line: the report whole", "1\n\x03",
+         {readLine(), write("1\r\nb = "), readByte(), write("*Break*")}, "b = *Break*"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(outputOf(c.input, c.steps, true), c.output) << c.what;

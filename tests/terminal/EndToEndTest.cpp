@@ -245,6 +245,24 @@ TEST_F(RedirectedInput, EndOfInputReportsWithoutAKeyPrompt) {
     expectTerminalAsFound();
 }
 
+// A piped input that nothing is written to (`sleep 20 | rootfind`): Ctrl-C
+// typed in the real terminal breaks at once, as Break during line entry, with no key prompt
+// (input is redirected); Ctrl-\ before it is a key, as everywhere in raw mode.
+TEST(PipedInputThatNeverComes, CtrlCBreaksAtOnce) {
+    TmuxSession session(80, 25);
+    if (!session.available()) GTEST_SKIP() << "tmux is not installed";
+    // The writer in the background holds the pipe open; the shell waits for the program alone.
+    session.run("sh -c '(sleep 10 &) | exec " + testing::programUnderTest() + "'");
+    ASSERT_TRUE(session.waitForRow(10, "Enter a value for a = ", std::chrono::seconds(3)));
+    session.keys({"C-\\"});
+    EXPECT_FALSE(session.exitStatus(std::chrono::milliseconds(300)).has_value()) << "Ctrl-\\ is no Break";
+    session.keys({"C-c"});
+    ASSERT_TRUE(session.waitFor("Enter a value for a = *Break*", std::chrono::seconds(1)));
+    EXPECT_EQ(session.exitStatus(std::chrono::seconds(1)), 0);
+    EXPECT_FALSE(session.waitFor("Hit any key", std::chrono::milliseconds(100)));
+    EXPECT_EQ(session.settingsAfter(), session.settingsBefore()) << "stty -g";
+}
+
 // A piped input whose last line has no line end, the page on the terminal: the answer n on
 // that line ends the run normally.
 TEST(PipedInputOnTheTerminal, ALastLineWithoutItsLineEndIsTheAnswer) {

@@ -1,8 +1,10 @@
 // The terminal device's waits: input that waits ends an ordinary wait at once, but not the
-// wait for a signal (used while the key queue is full), which ends on a signal or its time.
+// wait for a signal (used while the key queue is full), which ends on a signal or its time; the
+// wait beside a redirected stream tells the terminal's events before the stream's.
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -43,6 +45,25 @@ TEST(PosixTty, TheWaitForASignalLeavesWaitingInputAlone) {
 
     std::uint8_t buffer[8] = {};
     EXPECT_EQ(tty.read(buffer), std::optional<std::size_t>(3)) << "the input is still there";
+}
+
+TEST(PosixTty, TheWaitBesideAStreamTellsTheTerminalFirst) {
+    Pipe terminal;
+    Pipe stream;
+    PosixTty tty(terminal.fds[0], terminal.fds[1]);
+    EXPECT_EQ(tty.waitBeside(stream.fds[0], POLLIN, true, 20ms), Tty::Wait::Timeout);
+    EXPECT_EQ(tty.waitBeside(stream.fds[1], POLLOUT, true, 20ms), Tty::Wait::Stream);
+    ASSERT_EQ(::write(stream.fds[1], "s", 1), 1);
+    EXPECT_EQ(tty.waitBeside(stream.fds[0], POLLIN, true, 0ms), Tty::Wait::Stream);
+    ASSERT_EQ(::write(terminal.fds[1], "k", 1), 1);
+    EXPECT_EQ(tty.waitBeside(stream.fds[0], POLLIN, true, 0ms), Tty::Wait::Input);
+    EXPECT_EQ(tty.waitBeside(stream.fds[0], POLLIN, false, 0ms), Tty::Wait::Stream) << "keys not wanted";
+
+    signals::install();
+    ::raise(SIGWINCH);
+    EXPECT_EQ(tty.waitBeside(stream.fds[0], POLLIN, true, std::nullopt), Tty::Wait::Signal);
+    EXPECT_TRUE(tty.takeSignalEvents().resized);
+    signals::uninstall();
 }
 
 }  // namespace

@@ -1,25 +1,30 @@
 // The whole program as a process, on a pseudo-terminal this test drives byte by byte and on
 // pipes: keys typed before it starts, a terminal that cannot address the cursor, standard
-// handles closed by whoever started it, and a piped input whose last line has no line end.
-// Like the tmux tests, these fail when the program shows nothing. A child forked under qemu's
-// user-mode emulation spins before its first system call: in a cross build they skip
-// themselves.
+// handles closed by whoever started it, Break while a redirected stream waits, and a piped
+// input whose last line has no line end. Like the tmux tests, these fail when the program
+// shows nothing. A child forked under qemu's user-mode emulation spins before its first system
+// call: in a cross build they skip themselves.
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "TmuxSession.h"
 #include "VtermScreen.h"
@@ -53,12 +58,90 @@ bool sameMode(const termios& a, const termios& b) {
     ::_exit(127);
 }
 
+// Whether the process has a handler of its own for sig (SigCgt in /proc): once the program has
+// taken SIGINT over, a Ctrl-C at the cooked terminal no longer ends it by the default action.
+bool catches(pid_t pid, int sig) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigCgt:", 0) == 0) {
+            const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+            return ((mask >> (sig - 1)) & 1U) != 0;
+        }
+    }
+    return false;
+}
+
+bool awaitCatching(pid_t pid, int sig) {
+    for (int i = 0; i < 400; ++i) {
+        if (catches(pid, sig)) return true;
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    return false;
+}
+
+// A pipe whose ends the program does not inherit unless they are made one of its handles.
+struct Pipe {
+    int read = -1;
+    int write = -1;
+    Pipe() {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) == 0) {
+            read = fds[0];
+            write = fds[1];
+        }
+    }
+    ~Pipe() {
+        for (int fd : {read, write}) {
+            if (fd >= 0) ::close(fd);
+        }
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    // Filled to the last byte, so that the next write waits for a reader.
+    bool fill() const {
+        ::fcntl(write, F_SETPIPE_SZ, 4096);
+        const int flags = ::fcntl(write, F_GETFL);
+        ::fcntl(write, F_SETFL, flags | O_NONBLOCK);
+        const std::string block(4096, 'f');
+        std::size_t filled = 0;
+        for (ssize_t n; (n = ::write(write, block.data(), block.size())) > 0;) filled += static_cast<std::size_t>(n);
+        ::fcntl(write, F_SETFL, flags);
+        return filled > 0;
+    }
+    // The program holds its own end now.
+    void closeWriteEnd() {
+        if (write >= 0) ::close(write);
+        write = -1;
+    }
+    // All the pipe holds until its writers have gone, or limit.
+    std::string readAll(milliseconds limit = kLimit) const {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        std::string all;
+        char buf[4096];
+        for (;;) {
+            const auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd p{read, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return all;
+            const ssize_t n = ::read(read, buf, sizeof buf);
+            if (n <= 0) return all;
+            all.append(buf, static_cast<std::size_t>(n));
+        }
+    }
+};
+
+// The program's standard handles where they are not the terminal (-1: the terminal).
+struct Handles {
+    int input = -1;
+    int output = -1;
+};
+
 // The program on a pseudo-terminal of 80 x 25 in cooked mode, its standard handles the
-// terminal but for the shell's redirections. Bytes written before start() are typed before the
-// program runs at all; the line discipline takes them under the cooked mode, echo included.
+// terminal but for the pipes given and the shell's redirections. Bytes written before start()
+// are typed before the program runs at all; the line discipline takes them under the cooked
+// mode, echo included.
 class PtyProgram {
 public:
-    explicit PtyProgram(const char* term, const std::string& redirections = "") {
+    explicit PtyProgram(const char* term, Handles handles = {}, const std::string& redirections = "") {
         int go[2];
         if (::pipe(go) != 0) return;
         termios cooked = cookedMode();
@@ -69,6 +152,8 @@ public:
             char c;
             if (::read(go[0], &c, 1) != 1) ::_exit(126);
             ::close(go[0]);
+            if (handles.input >= 0) ::dup2(handles.input, STDIN_FILENO);
+            if (handles.output >= 0) ::dup2(handles.output, STDOUT_FILENO);
             execProgram(term, redirections);
         }
         ::close(go[0]);
@@ -87,6 +172,20 @@ public:
     PtyProgram& operator=(const PtyProgram&) = delete;
 
     bool running() const { return pid_ > 0 && master_ >= 0; }
+    pid_t pid() const { return pid_; }
+    void resize(unsigned short rows, unsigned short columns) const {
+        winsize w{rows, columns, 0, 0};
+        ::ioctl(master_, TIOCSWINSZ, &w);
+    }
+    // Reads what comes meanwhile until the terminal's mode is as found again.
+    bool awaitModeAsFound(milliseconds limit = kLimit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!modeAsFound()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            readSome(std::chrono::steady_clock::now() + milliseconds(10));
+        }
+        return true;
+    }
     void type(const std::string& bytes) { sent(::write(master_, bytes.data(), bytes.size())); }
     void start() {
         sent(::write(go_, "g", 1));
@@ -94,10 +193,10 @@ public:
         go_ = -1;
     }
 
-    // Reads what the program writes until needle is among it.
-    bool readUntil(const std::string& needle, milliseconds limit = kLimit) {
+    // Reads what the program writes until needle is among it (from: at or after that offset).
+    bool readUntil(const std::string& needle, milliseconds limit = kLimit, std::size_t from = 0) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (output_.find(needle) == std::string::npos) {
+        while (output_.find(needle, from) == std::string::npos) {
             if (!readSome(deadline)) return false;
         }
         return true;
@@ -275,7 +374,7 @@ TEST(ClosedStandardHandle, IsAbsentAsInBatchWithThePageOnTheTerminal) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.redirections);
-        PtyProgram program("xterm-256color", c.redirections);
+        PtyProgram program("xterm-256color", {}, c.redirections);
         ASSERT_TRUE(program.running());
         program.start();
         ASSERT_TRUE(program.readUntil("\x1b[c")) << "no start questions on the terminal";
@@ -286,6 +385,175 @@ TEST(ClosedStandardHandle, IsAbsentAsInBatchWithThePageOnTheTerminal) {
         EXPECT_NE(screen.rowText(c.row).find(c.onPage), std::string::npos) << program.output();
         EXPECT_NE(program.output().find(c.told), std::string::npos) << program.output();
         EXPECT_EQ(program.output().find(c.notShown), std::string::npos) << program.output();
+        EXPECT_TRUE(program.modeAsFound());
+    }
+}
+
+// Break while the program waits for a redirected stream: standard input a
+// pipe that nothing is written to, or standard output a full pipe that nobody reads. The wait
+// watches the terminal: a typed Ctrl-C, or SIGINT from outside (Ctrl-Break), ends the run at
+// once with the break report, a resize redraws, and Ctrl-\ stays the key it is in raw mode.
+// Waiting for input, the break is line entry's: "*Break*" on the screen, no key prompt (input is
+// redirected), exit code 0. Waiting for output, the rest of the output is kept: the program
+// reads the Break at its key wait and gives the terminal back at once, then writes out what
+// it holds, "*Break*" last, as the reader takes it.
+enum class Waits : std::uint8_t { ForInput, ForOutput };
+enum class Act : std::uint8_t { CtrlC, Interrupt, Resize, CtrlBackslash };
+
+struct StreamCase {
+    const char* what;
+    Waits waits;
+    Act act;
+};
+
+void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.what; }
+
+class BreakWhileAStreamWaits : public ::testing::TestWithParam<StreamCase> {};
+
+TEST_P(BreakWhileAStreamWaits, EndsTheRunAtOnce) {
+#ifdef ROOTFIND_EMULATED
+    GTEST_SKIP() << "fork under user-mode emulation";
+#endif
+    const StreamCase& c = GetParam();
+    Pipe pipe;
+    ASSERT_GE(pipe.read, 0);
+    Handles handles;
+    if (c.waits == Waits::ForInput) {
+        handles.input = pipe.read;  // the test holds the write end open and writes nothing
+    } else {
+        ASSERT_TRUE(pipe.fill());
+        handles.output = pipe.write;
+    }
+    PtyProgram program("xterm-256color", handles);
+    ASSERT_TRUE(program.running());
+    program.start();
+    if (c.waits == Waits::ForOutput) pipe.closeWriteEnd();
+    if (c.waits == Waits::ForInput) {
+        ASSERT_TRUE(program.readUntil("Enter a value for a =")) << program.output();
+    } else {
+        ASSERT_TRUE(program.readUntil("\x1b[c")) << "no start questions";
+    }
+    std::this_thread::sleep_for(milliseconds(400));  // the start questions' wait, then the stream's
+
+    const std::size_t before = program.output().size();
+    switch (c.act) {
+        case Act::CtrlC: program.type("\x03"); break;
+        case Act::Interrupt: ::kill(program.pid(), SIGINT); break;
+        case Act::Resize:
+            program.resize(24, 80);
+            EXPECT_TRUE(program.readUntil("\x1b[2J", milliseconds(1500), before)) << "no redraw while the stream waits";
+            program.type("\x03");
+            break;
+        case Act::CtrlBackslash:
+            program.type("\x1c");
+            EXPECT_FALSE(program.exitStatus(milliseconds(300)).has_value()) << "Ctrl-\\ is a key, not Break";
+            program.type("\x03");
+            break;
+    }
+
+    if (c.waits == Waits::ForInput) {
+        ASSERT_TRUE(program.readUntil("*Break*", milliseconds(1500), before)) << program.output();
+        EXPECT_EQ(program.exitStatus(milliseconds(1500)), 0);
+        EXPECT_EQ(program.output().find("Hit any key"), std::string::npos) << "no key prompt: input is redirected";
+    } else {
+        EXPECT_TRUE(program.awaitModeAsFound(milliseconds(1500))) << "the terminal given back while the pipe is full";
+        const std::string written = pipe.readAll();
+        EXPECT_EQ(program.exitStatus(milliseconds(1500)), 0);
+        EXPECT_NE(written.find("Enter a value for a = "), std::string::npos) << "nothing is lost";
+        EXPECT_TRUE(written.ends_with("*Break*")) << written.substr(written.size() - std::min<std::size_t>(written.size(), 80));
+    }
+    EXPECT_TRUE(program.modeAsFound());
+}
+
+const StreamCase kStreamCases[] = {
+    {"input, Ctrl-C typed", Waits::ForInput, Act::CtrlC},
+    {"input, SIGINT from outside", Waits::ForInput, Act::Interrupt},
+    {"input, a resize, then Ctrl-C", Waits::ForInput, Act::Resize},
+    {"input, Ctrl-backslash is a key, then Ctrl-C", Waits::ForInput, Act::CtrlBackslash},
+    {"output, Ctrl-C typed", Waits::ForOutput, Act::CtrlC},
+    {"output, SIGINT from outside", Waits::ForOutput, Act::Interrupt},
+    {"output, a resize, then Ctrl-C", Waits::ForOutput, Act::Resize},
+    {"output, Ctrl-backslash is a key, then Ctrl-C", Waits::ForOutput, Act::CtrlBackslash},
+};
+
+std::string streamCaseName(const ::testing::TestParamInfo<StreamCase>& info) {
+    std::string name;
+    for (const char* p = info.param.what; *p != '\0'; ++p) {
+        if (std::isalnum(static_cast<unsigned char>(*p)) != 0) name += *p;
+        else if (!name.empty() && name.back() != '_') name += '_';
+    }
+    while (!name.empty() && name.back() == '_') name.pop_back();
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(RedirectedStreams, BreakWhileAStreamWaits, ::testing::ValuesIn(kStreamCases),
+                         streamCaseName);
+
+// Line mode: Ctrl-C at a prompt of the cooked terminal, and SIGINT from
+// outside, are the Break of every other mode ("*Break*" after what was typed, exit code 0), not
+// a killing SIGINT, also while standard output waits for a full pipe; Ctrl-\ is a key, as in raw
+// mode (its byte reaches line entry: the caret right, a blank at the end of the line), not
+// SIGQUIT. A SIGQUIT from outside still ends the run, with the terminal's mode put back.
+struct LineModeCase {
+    const char* what;
+    std::string typed;        // at the first prompt
+    bool interrupt = false;   // then SIGINT from outside
+    bool quit = false;        // then SIGQUIT from outside
+    bool fullOutput = false;  // standard output a full pipe that nobody reads meanwhile
+};
+
+TEST(DumbTerminal, CtrlCIsBreakAndCtrlBackslashAKey) {
+#ifdef ROOTFIND_EMULATED
+    GTEST_SKIP() << "fork under user-mode emulation";
+#endif
+    const LineModeCase cases[] = {
+        {"Ctrl-C at the prompt", "12\x03"},
+        {"SIGINT from outside", "12", true},
+        {"Ctrl-C while standard output waits for its reader", "12\x03", false, false, true},
+        {"Ctrl-backslash in the line", "1\x1c\r"},
+        {"SIGQUIT from outside", "12", false, true},
+    };
+    for (const LineModeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pipe pipe;
+        Handles handles;
+        if (c.fullOutput) {
+            ASSERT_TRUE(pipe.fill());
+            handles.output = pipe.write;
+        }
+        PtyProgram program("dumb", handles);
+        ASSERT_TRUE(program.running());
+        program.start();
+        pipe.closeWriteEnd();
+        if (c.fullOutput) {
+            ASSERT_TRUE(awaitCatching(program.pid(), SIGINT)) << "the program never took SIGINT over";
+            std::this_thread::sleep_for(milliseconds(100));  // on to the wait for its reader
+        } else {
+            ASSERT_TRUE(program.readUntil("for a = ")) << program.output();
+        }
+        program.type(c.typed);
+        if (c.interrupt || c.quit) {
+            ASSERT_TRUE(program.readUntil(c.typed)) << "the terminal's echo";
+            ::kill(program.pid(), c.interrupt ? SIGINT : SIGQUIT);
+        }
+        if (c.quit) {
+            EXPECT_EQ(program.exitStatus(), 128 + SIGQUIT);
+        } else if (c.typed.back() == '\r') {
+            for (const auto& [prompt, line] : {std::pair{"for b = ", "-3\r"}, {"for c = ", "2\r"}, {"(y/n) ? ", "n\r"}}) {
+                ASSERT_TRUE(program.readUntil(prompt)) << program.output();
+                program.type(line);
+            }
+            EXPECT_EQ(program.exitStatus(), 0);
+            EXPECT_NE(program.output().find("X =  2 or  1 "), std::string::npos) << program.output();
+        } else if (c.fullOutput) {
+            EXPECT_TRUE(program.awaitModeAsFound(milliseconds(1500)));
+            const std::string written = pipe.readAll();
+            EXPECT_EQ(program.exitStatus(), 0);
+            EXPECT_TRUE(written.ends_with("Enter a value for a = *Break*")) << written.substr(4096);
+        } else {
+            EXPECT_EQ(program.exitStatus(), 0);
+            EXPECT_TRUE(program.output().ends_with("*Break*")) << program.output();
+        }
         EXPECT_TRUE(program.modeAsFound());
     }
 }

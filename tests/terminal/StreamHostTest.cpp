@@ -48,6 +48,54 @@ std::span<const std::uint8_t> bytes(std::string_view s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
+// A watched stream waits through its watch and never blocks in a call: a read cut short by
+// Break gives 03h and the input is still there after it; a write cut short keeps the rest, which
+// goes out first with the next write, and with drain at the end.
+class ScriptedWatch : public StreamWatch {
+public:
+    int breaks = 0;  // waits to be cut short before the descriptor is waited for
+    int asked = 0;
+    Wait awaitReady(int /*descriptor*/, short /*events*/) override {
+        ++asked;
+        if (breaks > 0) {
+            --breaks;
+            return Wait::Break;
+        }
+        return Wait::Ready;
+    }
+};
+
+TEST(PosixStream, AWatchedReadCutShortByBreakGivesCtrlC) {
+    Pipe pipe;
+    ASSERT_EQ(::write(pipe.write, "42", 2), 2);
+    ScriptedWatch watch;
+    watch.breaks = 1;
+    PosixStream input(pipe.read, &watch);
+    std::uint8_t buffer[16] = {};
+    auto read = input.read(buffer);
+    EXPECT_EQ(read.count, 1U);
+    EXPECT_EQ(buffer[0], kBreakByte);
+    read = input.read(buffer);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer), read.count), "42");
+}
+
+TEST(PosixStream, AWatchedWriteCutShortByBreakKeepsTheRestInOrder) {
+    Pipe pipe;
+    ScriptedWatch watch;
+    PosixStream output(pipe.write, &watch);
+    watch.breaks = 1;
+    EXPECT_TRUE(output.write(bytes("first ")));
+    EXPECT_EQ(output.held(), 6U);
+    EXPECT_EQ(pipe.drain(), "");
+    EXPECT_TRUE(output.write(bytes("second ")));
+    EXPECT_EQ(pipe.drain(), "first second ");
+    watch.breaks = 1;
+    EXPECT_TRUE(output.write(bytes("third")));
+    output.drain();
+    EXPECT_EQ(output.held(), 0U);
+    EXPECT_EQ(pipe.drain(), "third") << "drain writes without the watch";
+}
+
 TEST(StreamHost, OutputIsFlushedBeforeEveryReadAndAtTheEnd) {
     Pipe in;
     Pipe out;

@@ -1,7 +1,12 @@
 // The terminal host over a scripted terminal: the start questions and their answers, raw mode
-// and its restoration, keys, Ctrl-Break from SIGINT, resizes, and a terminal that goes away.
+// and its restoration, keys, Ctrl-Break from SIGINT, resizes, a terminal that goes away, and the
+// waits of redirected standard input and output, which watch the terminal.
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <deque>
 #include <stdexcept>
@@ -92,6 +97,16 @@ public:
             if (!s_.available.empty()) return Wait::Input;
             return Wait::Timeout;  // an empty chunk: a pause in the typing
         }
+        if (s_.closed) return Wait::Closed;
+        if (!timeout) throw WaitedForever{};
+        return Wait::Timeout;
+    }
+    // The terminal's script first, as far as keys are wanted; then the stream, for real.
+    Wait waitBeside(int descriptor, short events, bool keys, std::optional<std::chrono::milliseconds> timeout) override {
+        if (s_.signalPending) return Wait::Signal;
+        if (keys && (!s_.available.empty() || !s_.chunks.empty())) return wait(timeout);
+        pollfd p{descriptor, events, 0};
+        if (::poll(&p, 1, 0) > 0) return Wait::Stream;
         if (s_.closed) return Wait::Closed;
         if (!timeout) throw WaitedForever{};
         return Wait::Timeout;
@@ -530,6 +545,134 @@ TEST_F(TerminalHostTest, TerminalThatGoesAwayPutsTheModeBack) {
     tty.closed = true;
     EXPECT_THROW((void)host->readKey(), Gone);
     EXPECT_EQ(tty.mode.c_lflag, found.c_lflag);
+}
+
+// --- Redirected standard input and output ------------------------------------------------
+
+struct TestPipe {
+    int fds[2] = {-1, -1};
+    TestPipe() { EXPECT_EQ(::pipe(fds), 0); }
+    ~TestPipe() {
+        for (int fd : fds) {
+            if (fd >= 0) ::close(fd);
+        }
+    }
+    TestPipe(const TestPipe&) = delete;
+    TestPipe& operator=(const TestPipe&) = delete;
+    int readEnd() const { return fds[0]; }
+    int writeEnd() const { return fds[1]; }
+    // Filled, so that a write waits for a reader; what went in.
+    std::size_t fill() const {
+        ::fcntl(writeEnd(), F_SETPIPE_SZ, 4096);
+        ::fcntl(writeEnd(), F_SETFL, O_NONBLOCK);
+        const std::string block(512, 'f');
+        std::size_t filled = 0;
+        for (ssize_t n; (n = ::write(writeEnd(), block.data(), block.size())) > 0;) filled += static_cast<std::size_t>(n);
+        ::fcntl(writeEnd(), F_SETFL, 0);
+        return filled;
+    }
+    // What waits in the pipe now.
+    std::string take() const {
+        std::string all;
+        char buf[4096];
+        pollfd p{readEnd(), POLLIN, 0};
+        while (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0) {
+            const ssize_t n = ::read(readEnd(), buf, sizeof buf);
+            if (n <= 0) break;
+            all.append(buf, static_cast<std::size_t>(n));
+        }
+        return all;
+    }
+};
+
+// While redirected input has nothing, the host reads the keyboard and takes the signals. Break
+// (a Ctrl-C typed, SIGINT from outside) gives line entry its Ctrl-C, the byte 03h, and stays in
+// the keyboard for the break's flush; any other key waits in the queue, and what the stream then
+// brings is read.
+TEST_F(TerminalHostTest, AWaitForRedirectedInputWatchesTheTerminal) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> typed;
+        bool interrupt = false;
+        bool resize = false;
+        std::string streamed;  // in the pipe from the start
+        std::uint8_t expected = kBreakByte;
+        KeyCode next = kCtrlBreakKey;  // the key read next
+    };
+    constexpr KeyCode kCtrlC{0x03, 0x2E};
+    const Case cases[] = {
+        {"Ctrl-C typed", {"\x03"}, false, false, "", kBreakByte, kCtrlC},
+        {"Ctrl-C after other keys", {"ab", "\x1b[A", "\x03"}, false, false, "", kBreakByte, KeyCode{'a', 0x1E}},
+        {"Ctrl-C, kitty", {"\x1b[99;5u"}, false, false, "", kBreakByte, kCtrlC},
+        {"SIGINT from outside", {}, true, false, "", kBreakByte, kCtrlBreakKey},
+        {"a resize, then Ctrl-C", {"\x03"}, false, true, "", kBreakByte, kCtrlC},
+        {"Ctrl-\\ is a key, the stream's byte follows", {"\x1c"}, false, false, "7", '7', KeyCode{0x1C, 0x2B}},
+        {"bytes waiting in the stream", {"q"}, false, false, "5", '5', KeyCode{'q', 0x10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tty = ScriptedTty::State{};
+        TestPipe pipe;
+        if (!c.streamed.empty()) {
+            ASSERT_EQ(::write(pipe.writeEnd(), c.streamed.data(), c.streamed.size()), 1);
+        }
+        TerminalSetup setup;
+        setup.inputIsConsole = false;
+        setup.standardInput = pipe.readEnd();
+        auto host = start(setup);
+        Pc pc(*host);
+        pc.scrollUp(0, 0x21, Region{0, 0, 23, 79});
+        pc.display().at(4, 9) = Cell{'W', 0x21};
+        for (const std::string& keys : c.typed) type(keys);
+        if (c.interrupt) {
+            tty.signals.interrupts = 1;
+            tty.signalPending = true;
+        }
+        if (c.resize) {
+            tty.size = TerminalSize{24, 80};
+            tty.signals.resized = true;
+            tty.signalPending = true;
+        }
+        const ReadResult read = pc.readStandardInput();
+        EXPECT_EQ(read.status, ReadResult::Status::Byte);
+        EXPECT_EQ(read.byte, c.expected);
+        const auto drawn = std::count(tty.written.begin(), tty.written.end(), 'W');
+        EXPECT_EQ(drawn, c.resize ? 2 : 1) << "drawn before the wait, and again after a resize in it";
+        EXPECT_EQ(host->readKey(), c.next);
+    }
+}
+
+// While redirected output waits for its reader, the host reads the keyboard. Break cuts the wait
+// short with the rest of the output kept: the program reads the Break at its key wait, and the
+// rest goes out, in order and whole, at the end; other keys leave the wait on.
+TEST_F(TerminalHostTest, AWaitForRedirectedOutputWatchesTheTerminalAndLosesNothing) {
+    TestPipe pipe;
+    const std::size_t filled = pipe.fill();
+    ASSERT_GT(filled, 0U);
+    TerminalSetup setup;
+    setup.outputIsConsole = false;
+    setup.standardOutput = pipe.writeEnd();
+    auto host = start(setup);
+    Pc pc(*host);
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += "line " + std::to_string(i) + "\r\n";
+    ASSERT_FALSE(pc.writeStandardOutput(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
+    type("x");
+    type("\x03");
+    EXPECT_EQ(host->readKey(), (KeyCode{'x', 0x2D}));
+    EXPECT_EQ(host->readKey(), (KeyCode{0x03, 0x2E}));
+    std::string written = pipe.take();
+    EXPECT_EQ(written.size(), filled) << "nothing of the output went out: the reader took nothing";
+    std::thread reader([&] {
+        for (int i = 0; i < 200 && written.size() < filled + text.size(); ++i) {
+            written += pipe.take();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    host->finish();
+    reader.join();
+    written += pipe.take();
+    EXPECT_EQ(written.substr(filled), text) << "the rest written at the end, in order";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "platform/LineModeHost.h"
 #include "platform/StreamHost.h"
+#include "platform/terminal/LineModeTerminal.h"
 #include "platform/terminal/PosixStream.h"
 #include "platform/terminal/PosixTty.h"
 #include "platform/terminal/TerminalHost.h"
@@ -73,8 +74,9 @@ std::unique_ptr<Host> makeHost() {
     if (profile.lineMode) {
         StartState start;
         start.environment = processEnvironment();
-        return std::make_unique<LineModeHost>(std::move(start), posixStream(STDIN_FILENO), posixStream(STDOUT_FILENO),
-                                              inputIsTerminal && outputIsTerminal);
+        return std::make_unique<PosixLineModeHost>(std::move(start), STDIN_FILENO, STDOUT_FILENO,
+                                                   inputIsTerminal ? STDIN_FILENO : -1,
+                                                   inputIsTerminal && outputIsTerminal);
     }
 
     // The terminal that one of the standard handles is; the other handle stays as it is.

@@ -106,6 +106,20 @@ Tty::Wait PosixTty::waitForSignal(std::optional<std::chrono::milliseconds> timeo
     return Wait::Timeout;
 }
 
+Tty::Wait PosixTty::waitBeside(int descriptor, short events, bool keys,
+                                std::optional<std::chrono::milliseconds> timeout) {
+    // poll passes over a negative descriptor: no wake-up pipe, or no keys wanted.
+    pollfd fds[3] = {{signals::wakeDescriptor(), POLLIN, 0}, {keys ? input_ : -1, POLLIN, 0}, {descriptor, events, 0}};
+    const int ms = timeout ? static_cast<int>(timeout->count()) : -1;
+    const int ready = ::poll(fds, 3, ms);
+    if (ready < 0) return errno == EINTR ? Wait::Signal : Wait::Closed;
+    if (ready == 0) return Wait::Timeout;
+    if ((fds[0].revents & POLLIN) != 0) return Wait::Signal;
+    if ((fds[1].revents & POLLIN) != 0) return Wait::Input;
+    if (fds[1].revents != 0) return Wait::Closed;  // the terminal hung up or failed
+    return fds[2].revents != 0 ? Wait::Stream : Wait::Timeout;
+}
+
 std::optional<TerminalSize> PosixTty::size() {
     winsize w{};
     if (::ioctl(output_, TIOCGWINSZ, &w) != 0 || w.ws_row == 0 || w.ws_col == 0) return std::nullopt;

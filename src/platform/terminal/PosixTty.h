@@ -21,6 +21,7 @@ public:
     bool writeWithin(std::string_view bytes, std::chrono::milliseconds limit) override;
     Wait wait(std::optional<std::chrono::milliseconds> timeout) override;
     Wait waitForSignal(std::optional<std::chrono::milliseconds> timeout) override;
+    Wait waitBeside(int descriptor, short events, bool keys, std::optional<std::chrono::milliseconds> timeout) override;
     std::optional<TerminalSize> size() override;
     SignalEvents takeSignalEvents() override;
     int descriptor() const override { return output_; }

@@ -257,6 +257,39 @@ SignalEvents takeEvents() {
     return events;
 }
 
+namespace {
+
+class BreakWatch : public StreamWatch {
+public:
+    Wait awaitReady(int descriptor, short events) override {
+        if (!gInstalled) pending_ = 0;  // Break is only while the handlers are in place
+        for (;;) {
+            if (pending_ > 0) {
+                if ((events & POLLIN) != 0) --pending_;
+                return Wait::Break;
+            }
+            pollfd fds[2] = {{gWake[0], POLLIN, 0}, {descriptor, events, 0}};
+            const int ready = ::poll(fds, 2, -1);
+            if (ready < 0 && errno != EINTR) return Wait::Ready;  // for the call to find out
+            if (ready < 0 || (fds[0].revents & POLLIN) != 0) {
+                pending_ += takeEvents().interrupts;
+                continue;
+            }
+            if (fds[1].revents != 0) return Wait::Ready;
+        }
+    }
+
+private:
+    unsigned pending_ = 0;
+};
+
+}  // namespace
+
+StreamWatch& breakWatch() {
+    static BreakWatch watch;
+    return watch;
+}
+
 void setRestore(int descriptor, const termios& found, const termios& raw, std::string_view leave,
                 std::string_view resume, std::string_view reassert) {
     const int next = gCurrent.load() == 0 ? 1 : 0;

@@ -22,6 +22,7 @@
 #include <csignal>
 #include <string_view>
 
+#include "platform/terminal/PosixStream.h"
 #include "platform/terminal/Tty.h"
 
 namespace rootfind::platform::terminal::signals {
@@ -40,6 +41,11 @@ void uninstall();
 int wakeDescriptor();
 // Reads the wake-up bytes and returns the events recorded since the last call.
 SignalEvents takeEvents();
+
+// The watch of the line-mode host's streams, which has no keyboard of its own: a SIGINT (Ctrl-C
+// at the cooked terminal, or from outside) is Break. A read takes the Break; a write cut short
+// by it leaves it for the next read. Without the handlers installed, a plain wait.
+StreamWatch& breakWatch();
 
 // What a handler sends to the terminal and which modes it sets there. Safe to call at any time
 // from normal code: a handler sees either the old or the new record, never half of one.

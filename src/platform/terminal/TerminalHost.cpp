@@ -1,11 +1,15 @@
 #include "platform/terminal/TerminalHost.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <utility>
 
+#include "platform/PcKeys.h"
 #include "platform/terminal/Signals.h"
 
 namespace rootfind::platform::terminal {
@@ -17,6 +21,10 @@ TerminalHost* gActive = nullptr;
 void finishActiveAtExit() {
     if (gActive != nullptr) gActive->finish();
 }
+
+// The keys that line entry takes as its break: Ctrl-Break, and every key that gives Ctrl-C's
+// character code.
+constexpr bool isBreakKey(KeyCode key) { return key == kCtrlBreakKey || key.character == 0x03; }
 
 // Raw input: no line editing, no echo, no signals or flow control from the keyboard, no
 // translation of CR. Output processing stays as found: the renderer never relies on it.
@@ -55,7 +63,8 @@ TerminalHost::TerminalHost(std::unique_ptr<Tty> tty, TerminalSetup setup)
       setup_(std::move(setup)),
       renderer_(setup_.profile.render, TerminalSize{}),
       decoder_(setup_.profile.keys),
-      streams_(posixStream(setup_.standardInput), posixStream(setup_.standardOutput)) {
+      streams_(stream(setup_.standardInput, !setup_.inputIsConsole, false),
+               stream(setup_.standardOutput, !setup_.outputIsConsole, true)) {
     start_.environment = setup_.environment;
     // Raw mode at once (a terminal that does not read what was written to it cannot hold up
     // the start), and the keys typed before it read as typed, as the PC's keyboard buffer
@@ -84,6 +93,15 @@ TerminalHost::TerminalHost(std::unique_ptr<Tty> tty, TerminalSetup setup)
 
 TerminalHost::~TerminalHost() {
     finish();
+}
+
+// A redirected handle is watched (its waits are the host's); the terminal's own are never used
+// as streams.
+std::unique_ptr<ByteStream> TerminalHost::stream(int descriptor, bool redirected, bool output) {
+    StreamWatch* watch = redirected ? static_cast<StreamWatch*>(this) : nullptr;
+    auto made = std::make_unique<PosixStream>(descriptor, watch);
+    if (output) output_ = made.get();
+    return made;
 }
 
 // The start state: where the cursor stands and what the terminal supports. Modes that change
@@ -160,6 +178,7 @@ void TerminalHost::finish() {
         if (setup_.handleSignals) signals::uninstall();
     }
     streams_.finish();
+    output_->drain();
 }
 
 bool TerminalHost::isConsole(Handle handle) const {
@@ -176,6 +195,11 @@ void TerminalHost::showPage(const Display* frame) {
     // Redirected output, too, is out before the program waits: a reader at the other end of a
     // pipe sees the prompt the user answers.
     (void)streams_.flush();
+    drawPage(frame);
+}
+
+// The page alone, also while a redirected stream waits.
+void TerminalHost::drawPage(const Display* frame) {
     if (frame != nullptr) renderer_.update(*frame);
     const std::string bytes = renderer_.takeOutput();
     // The record first: a signal while the bytes go out undoes what they set.
@@ -209,7 +233,16 @@ void TerminalHost::expire() {
 }
 
 void TerminalHost::queueDecodedKeys() {
-    while (const auto key = decoder_.nextKey()) typeKey(*key);
+    while (const auto key = decoder_.nextKey()) {
+        if (isBreakKey(*key)) ++breaksUnread_;
+        typeKey(*key);
+    }
+}
+
+KeyCode TerminalHost::readKey() {
+    const KeyCode key = InteractiveHost::readKey();
+    if (isBreakKey(key) && breaksUnread_ > 0) --breaksUnread_;
+    return key;
 }
 
 void TerminalHost::readAvailable() {
@@ -268,6 +301,7 @@ void TerminalHost::waitForEvents(std::optional<std::chrono::milliseconds> upTo) 
             if (timerFirst) expire();
             break;
         case Tty::Wait::Signal: handleSignals(); break;
+        case Tty::Wait::Stream: break;  // not asked for here
         case Tty::Wait::Closed: terminalGone();
     }
 }
@@ -275,6 +309,7 @@ void TerminalHost::waitForEvents(std::optional<std::chrono::milliseconds> upTo) 
 void TerminalHost::handleSignals() {
     const SignalEvents events = tty_->takeSignalEvents();
     typeBreak(events.interrupts);
+    breaksUnread_ += events.interrupts;
     if (events.continued) {
         renderer_.restored();
         renderer_.repaint();
@@ -282,7 +317,9 @@ void TerminalHost::handleSignals() {
     if (events.resized) {
         if (const auto size = tty_->size()) renderer_.resize(*size);
     }
-    if (events.continued || events.resized) sendFrame();
+    // The page alone: the redirected output goes out when the program waits, and this may be
+    // inside a wait for it.
+    if (events.continued || events.resized) drawPage(lastFrame());
 }
 
 // Everything typed so far is dropped, however much it is, and the decoder starts anew.
@@ -296,6 +333,7 @@ void TerminalHost::dropTypedInput() {
         if (*n < buffer.size()) break;
     }
     decoder_.clear();
+    breaksUnread_ = 0;
 }
 
 // --- Standard input and output, break checking -------------------------------------------
@@ -303,6 +341,40 @@ void TerminalHost::dropTypedInput() {
 ReadResult TerminalHost::readStandardInput() {
     sendFrame();
     return streams_.readByte();
+}
+
+// The wait of a redirected stream, the terminal and the signals watched meanwhile as in
+// waitForEvents: keys read while the queue has room, the decoder's timer, a resize or a stop
+// redrawn. Once the terminal is given back, a plain wait for the descriptor.
+StreamWatch::Wait TerminalHost::awaitReady(int descriptor, short events) {
+    if (finished_) {
+        pollfd p{descriptor, events, 0};
+        while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+        }
+        return Wait::Ready;
+    }
+    struct Inside {
+        unsigned& count;
+        explicit Inside(unsigned& c) : count(c) { ++count; }
+        ~Inside() { --count; }
+        Inside(const Inside&) = delete;
+        Inside& operator=(const Inside&) = delete;
+    } inside(streamWaits_);
+    for (;;) {
+        if (breaksUnread_ > 0) return Wait::Break;
+        const bool keys = keyRoom() > 0;
+        // The decoder's timer runs out only when a look finds no byte (as in waitForEvents).
+        const auto timer = keys ? keyTimerLeft() : std::nullopt;
+        switch (tty_->waitBeside(descriptor, events, keys, timer)) {
+            case Tty::Wait::Stream: return Wait::Ready;
+            case Tty::Wait::Input: readAvailable(); break;
+            case Tty::Wait::Signal: handleSignals(); break;
+            case Tty::Wait::Timeout:
+                if (timer) expire();
+                break;
+            case Tty::Wait::Closed: terminalGone();
+        }
+    }
 }
 
 std::optional<DeviceFault> TerminalHost::writeStandardOutput(std::span<const std::uint8_t> bytes) {
@@ -326,7 +398,9 @@ void TerminalHost::terminalGone() {
         if (haveMode_) tty_->setMode(found_);
         if (setup_.handleSignals) signals::uninstall();
     }
-    streams_.finish();
+    // Inside a stream's wait what the streams hold is in that stream's held bytes already.
+    if (streamWaits_ == 0) streams_.finish();
+    output_->drain();
     if (setup_.onTerminalGone) setup_.onTerminalGone();
     ::signal(SIGHUP, SIG_DFL);
     ::raise(SIGHUP);

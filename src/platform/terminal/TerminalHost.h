@@ -11,6 +11,15 @@
 // are InteractiveHost's). Keys are read from the terminal only while the queue has room; the
 // rest waits in the terminal's input buffer.
 //
+// A redirected standard handle is the stream's own, but never blocks the program apart from
+// the terminal: while its descriptor is not ready the host waits on it, the terminal and the
+// signals at once, so that keys are decoded, resizes and stops redrawn meanwhile. A Break (a
+// Ctrl-C key or a Ctrl-Break, from SIGINT, that the program has not read yet) cuts such a wait
+// short: a read of redirected input gives the byte 03h, line entry's Ctrl-C, so the run ends
+// with "*Break*" as Break during line entry does; a write keeps its rest for later,
+// and the program goes on to its key wait, where it reads the Break. Ctrl-\ is a key here, as
+// everywhere in raw mode.
+//
 // Every end puts the terminal back as found: finish (called by the destructor and, should the
 // process exit without destroying the host, at exit), the handled signals, and a terminal
 // that disappears (the process then ends as on a hang-up).
@@ -48,7 +57,7 @@ struct TerminalSetup {
     std::function<void()> onTerminalGone;
 };
 
-class TerminalHost : public InteractiveHost {
+class TerminalHost : public InteractiveHost, private StreamWatch {
 public:
     TerminalHost(std::unique_ptr<Tty> tty, TerminalSetup setup);
     ~TerminalHost() override;
@@ -60,6 +69,7 @@ public:
 
     const StartState& startState() const override { return start_; }
     bool isConsole(Handle handle) const override;
+    KeyCode readKey() override;
     ReadResult readStandardInput() override;
     std::optional<DeviceFault> writeStandardOutput(std::span<const std::uint8_t> bytes) override;
     void scrolled(const Display& display, Region region, std::uint8_t lines) override;
@@ -76,6 +86,9 @@ private:
     void waitForEvents(std::optional<std::chrono::milliseconds> upTo) override;
     void dropTypedInput() override;
 
+    Wait awaitReady(int descriptor, short events) override;
+    std::unique_ptr<ByteStream> stream(int descriptor, bool redirected, bool output);
+    void drawPage(const Display* frame);
     void askStartQuestions();
     void send(const std::string& bytes);
     void feed(std::span<const std::uint8_t> bytes);
@@ -104,6 +117,9 @@ private:
     Renderer renderer_;
     KeyDecoder decoder_;
     std::chrono::steady_clock::time_point lastInput_{};  // when the last byte came
+    unsigned breaksUnread_ = 0;  // Ctrl-C keys and Ctrl-Breaks queued and not yet read
+    unsigned streamWaits_ = 0;   // inside a wait of a redirected stream
+    PosixStream* output_ = nullptr;
     StandardStreams streams_;
     bool finished_ = false;
 };

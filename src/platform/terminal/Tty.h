@@ -25,7 +25,8 @@ struct SignalEvents {
 
 class Tty {
 public:
-    enum class Wait : std::uint8_t { Input, Signal, Timeout, Closed };
+    // Stream: the other descriptor of waitBeside is ready.
+    enum class Wait : std::uint8_t { Input, Signal, Timeout, Closed, Stream };
 
     virtual ~Tty() = default;
 
@@ -55,6 +56,15 @@ public:
     // more input is to be read yet. Signal or Timeout.
     virtual Wait waitForSignal(std::optional<std::chrono::milliseconds> timeout) {
         return wait(timeout) == Wait::Signal ? Wait::Signal : Wait::Timeout;
+    }
+    // The wait of a redirected standard stream: until descriptor is ready for events (POLLIN or
+    // POLLOUT; a hang-up or an error counts as ready, for the call to find out), a signal
+    // handler ran, input waits (only where keys is set: while the key queue has room), or the
+    // timeout passed. What comes first of the terminal's events is told before the stream.
+    virtual Wait waitBeside(int descriptor, short events, bool keys, std::optional<std::chrono::milliseconds> timeout) {
+        static_cast<void>(descriptor);
+        static_cast<void>(events);
+        return keys ? wait(timeout) : waitForSignal(timeout);
     }
     virtual std::optional<TerminalSize> size() = 0;
     virtual SignalEvents takeSignalEvents() = 0;

@@ -1,0 +1,44 @@
+#include "platform/terminal/LineModeTerminal.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <utility>
+
+#include "platform/terminal/PosixStream.h"
+#include "platform/terminal/Signals.h"
+
+namespace rootfind::platform::terminal {
+namespace {
+
+bool setMode(int descriptor, const termios& mode) {
+    while (::tcsetattr(descriptor, TCSANOW, &mode) != 0) {
+        if (errno != EINTR) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+PosixLineModeHost::PosixLineModeHost(StartState start, int input, int output, int keyboard, bool typedLinesShown)
+    : LineModeHost(std::move(start), std::make_unique<PosixStream>(input, &signals::breakWatch()),
+                   std::make_unique<PosixStream>(output, &signals::breakWatch()), typedLinesShown),
+      keyboard_(keyboard) {
+    signals::install();
+    // Only in the terminal's foreground: a job in the background leaves its mode alone (a
+    // change would stop it).
+    if (keyboard_ < 0 || ::tcgetattr(keyboard_, &found_) != 0 || ::tcgetpgrp(keyboard_) != ::getpgrp()) return;
+    termios mode = found_;
+    mode.c_cc[VQUIT] = _POSIX_VDISABLE;
+    signals::setRestore(keyboard_, found_, mode, {}, {}, {});
+    modeSet_ = setMode(keyboard_, mode);
+}
+
+PosixLineModeHost::~PosixLineModeHost() {
+    const signals::Hold hold;
+    if (modeSet_) setMode(keyboard_, found_);
+    signals::uninstall();
+}
+
+}  // namespace rootfind::platform::terminal

@@ -1,10 +1,118 @@
-# What an installation and the Debian package hold beside the binary: the manual page and the
-# changelog compressed as Debian wants them (gzip -9n: no name or time stamp), the licence as a
-# machine-readable copyright file, and a -dbgsym package with the debug symbols.
+# What an installation and the packages hold beside the binary: the manual page and the
+# changelog, the licence as a machine-readable copyright file; the Debian package (with a
+# -dbgsym package of the debug symbols) and the RPM.
 include(GNUInstallDirs)
-
-find_program(ROOTFIND_GZIP gzip REQUIRED)
+set(rootfind_maintainer "rootfind developers <dev@rootfind.invalid>")
 set(rootfind_package_dir ${CMAKE_BINARY_DIR}/package)
+
+# No path of the machine that built it in any file made: the source tree is "." in the debug
+# information, in the build-id it hashes and in every __FILE__ (a build tree outside it "./build").
+target_compile_options(rootfind_options INTERFACE -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.)
+file(RELATIVE_PATH rootfind_build_dir ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+if(rootfind_build_dir MATCHES "^\\.\\./")
+  target_compile_options(rootfind_options INTERFACE -ffile-prefix-map=${CMAKE_BINARY_DIR}=./build)
+endif()
+
+# The release notes (NEWS) are the one source of every release's version, date and items:
+# each release a line "rootfind VERSION, YYYY-MM-DD", each item a line starting "  * " with
+# its continuation lines indented by four. The Debian changelog and the RPM's %changelog are
+# written from them, and the latest release's date, at noon UTC (the same day in nearly every
+# time zone), is the date of the packages' files (SOURCE_DATE_EPOCH). The latest release must
+# be the version being built.
+set(rootfind_days_of_week Sun Mon Tue Wed Thu Fri Sat)
+set(rootfind_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+# rootfindDate(Y M D): rootfind_epoch (noon UTC of that day, in seconds since 1970) and
+# rootfind_day_of_week and rootfind_month, the English abbreviations of the changelogs.
+function(rootfindDate year month day)
+  # Days since 1970-01-01 of the proleptic Gregorian calendar, the year taken from March on.
+  math(EXPR y "${year}")
+  math(EXPR m "${month}")
+  math(EXPR d "${day}")
+  if(m LESS_EQUAL 2)
+    math(EXPR y "${y} - 1")
+    math(EXPR mp "${m} + 9")
+  else()
+    math(EXPR mp "${m} - 3")
+  endif()
+  math(EXPR era "${y} / 400")
+  math(EXPR yoe "${y} - ${era} * 400")
+  math(EXPR doy "(153 * ${mp} + 2) / 5 + ${d} - 1")
+  math(EXPR doe "${yoe} * 365 + ${yoe} / 4 - ${yoe} / 100 + ${doy}")
+  math(EXPR days "${era} * 146097 + ${doe} - 719468")
+  math(EXPR epoch "${days} * 86400 + 43200")
+  math(EXPR weekday "(${days} + 4) % 7")
+  math(EXPR month_index "${m} - 1")
+  list(GET rootfind_days_of_week ${weekday} name)
+  set(rootfind_day_of_week ${name} PARENT_SCOPE)
+  list(GET rootfind_months ${month_index} name)
+  set(rootfind_month ${name} PARENT_SCOPE)
+  set(rootfind_epoch ${epoch} PARENT_SCOPE)
+endfunction()
+
+set(rootfind_news ${PROJECT_SOURCE_DIR}/NEWS)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${rootfind_news})
+file(STRINGS ${rootfind_news} rootfind_news_lines)
+set(rootfind_debian_changelog "")
+set(rootfind_rpm_changelog "")
+set(rootfind_release_version "")
+set(rootfind_entry "")
+# rootfindEndEntry(): the release read so far, added to both changelogs.
+macro(rootfindEndEntry)
+  if(rootfind_entry_version)
+    if(rootfind_entry STREQUAL "")
+      message(FATAL_ERROR "NEWS: release ${rootfind_entry_version} has no items")
+    endif()
+    string(APPEND rootfind_debian_changelog "rootfind (${rootfind_entry_version}) unstable; urgency=medium\n\n"
+      "${rootfind_entry}\n -- ${rootfind_maintainer}  ${rootfind_entry_debian_date}\n\n")
+    string(REGEX REPLACE "(^|\n)  \\* " "\\1- " rpm_items "${rootfind_entry}")
+    string(REGEX REPLACE "(^|\n)    " "\\1  " rpm_items "${rpm_items}")
+    string(APPEND rootfind_rpm_changelog "* ${rootfind_entry_rpm_date} ${rootfind_maintainer} - ${rootfind_entry_version}-1\n"
+      "${rpm_items}\n")
+  endif()
+endmacro()
+set(rootfind_entry_version "")
+foreach(line IN LISTS rootfind_news_lines)
+  if(line MATCHES "^rootfind ([0-9]+\\.[0-9]+\\.[0-9]+), ([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
+    set(version ${CMAKE_MATCH_1})
+    set(date ${CMAKE_MATCH_2}-${CMAKE_MATCH_3}-${CMAKE_MATCH_4})
+    rootfindDate(${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4})
+    rootfindEndEntry()
+    set(rootfind_entry_version ${version})
+    set(rootfind_entry "")
+    set(rootfind_entry_debian_date "${rootfind_day_of_week}, ${CMAKE_MATCH_4} ${rootfind_month} ${CMAKE_MATCH_2} 12:00:00 +0000")
+    set(rootfind_entry_rpm_date "${rootfind_day_of_week} ${rootfind_month} ${CMAKE_MATCH_4} ${CMAKE_MATCH_2}")
+    if(rootfind_release_version STREQUAL "")
+      set(rootfind_release_version ${version})
+      set(rootfind_release_date ${date})
+      set(rootfind_release_epoch ${rootfind_epoch})
+    endif()
+  elseif(rootfind_entry_version AND line MATCHES "^(  \\* |    )[^ ]")
+    string(APPEND rootfind_entry "${line}\n")
+  elseif(rootfind_entry_version AND NOT line STREQUAL "")
+    message(FATAL_ERROR "NEWS: not an item of release ${rootfind_entry_version}: \"${line}\"")
+  endif()
+endforeach()
+rootfindEndEntry()
+if(NOT rootfind_release_version STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "NEWS: the latest release is \"${rootfind_release_version}\", not the version being built, ${PROJECT_VERSION}")
+endif()
+# The manual page's title line names the version too.
+file(STRINGS ${PROJECT_SOURCE_DIR}/docs/rootfind.1 rootfind_title REGEX "^\\.TH ")
+if(NOT rootfind_title MATCHES "\"rootfind ${PROJECT_VERSION}\"")
+  message(FATAL_ERROR "docs/rootfind.1: the title line does not name version ${PROJECT_VERSION}: ${rootfind_title}")
+endif()
+string(STRIP "${rootfind_debian_changelog}" rootfind_debian_changelog)
+file(WRITE ${rootfind_package_dir}/changelog "${rootfind_debian_changelog}\n")
+string(STRIP "${rootfind_rpm_changelog}" rootfind_rpm_changelog)
+file(WRITE ${rootfind_package_dir}/rpm-changelog "${rootfind_rpm_changelog}\n")
+# What the packaging scripts read: the version and date of the release, and the date as
+# SOURCE_DATE_EPOCH.
+file(WRITE ${rootfind_package_dir}/release
+  "version=${rootfind_release_version}\ndate=${rootfind_release_date}\nsource_date_epoch=${rootfind_release_epoch}\n")
+
+# The manual page and the changelog compressed as Debian wants them (gzip -9n: no name or time
+# stamp in the header).
+find_program(ROOTFIND_GZIP gzip REQUIRED)
 function(rootfindCompressed source target)
   add_custom_command(OUTPUT ${rootfind_package_dir}/${target}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${rootfind_package_dir}
@@ -12,14 +120,8 @@ function(rootfindCompressed source target)
     DEPENDS ${source} VERBATIM)
 endfunction()
 rootfindCompressed(${PROJECT_SOURCE_DIR}/docs/rootfind.1 rootfind.1.gz)
-rootfindCompressed(${PROJECT_SOURCE_DIR}/packaging/changelog changelog.gz)
+rootfindCompressed(${rootfind_package_dir}/changelog changelog.gz)
 add_custom_target(rootfind_package_files ALL DEPENDS ${rootfind_package_dir}/rootfind.1.gz ${rootfind_package_dir}/changelog.gz)
-
-# The changelog's latest entry names the version being built.
-file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog rootfind_latest LIMIT_COUNT 1)
-if(NOT rootfind_latest MATCHES "^rootfind \\(${PROJECT_VERSION}\\) ")
-  message(FATAL_ERROR "packaging/changelog: the latest entry is not version ${PROJECT_VERSION}: ${rootfind_latest}")
-endif()
 
 # The copyright file in Debian's machine-readable format, from LICENSE: the holder line and
 # the licence text, each line indented by one blank and each empty line written as " .".
@@ -45,10 +147,11 @@ install(FILES ${rootfind_package_dir}/rootfind.1.gz DESTINATION ${CMAKE_INSTALL_
 install(FILES ${rootfind_package_dir}/copyright ${rootfind_package_dir}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_PACKAGE_NAME rootfind)
-set(CPACK_PACKAGE_CONTACT "rootfind developers <dev@rootfind.invalid>")
+set(CPACK_PACKAGE_CONTACT "${rootfind_maintainer}")
+set(CPACK_PACKAGE_VENDOR "the rootfind authors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 # The extended description, one paragraph (CPack indents it for the control file).
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "rootfind solves quadratic equations a*x^2 + b*x + c = 0 on a full-screen
+set(rootfind_description "rootfind solves quadratic equations a*x^2 + b*x + c = 0 on a full-screen
 80 x 25 PC text screen, in blue on green, with the exact behaviour of a
 classic DOS-era program: every text, row, column, colour, key, rounding and
 error number. It asks for a, b and c with a line editor, shows the equation
@@ -56,6 +159,7 @@ and its two roots computed in single precision with x87 80-bit intermediate
 values (on the processor's x87 unit, or a bit-exact software model on any
 CPU), and reports faults as the program's numbered run-time errors. It runs
 in any terminal and in batch with redirected input and output.")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${rootfind_description}")
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -65,4 +169,27 @@ if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Debug)$")
 else()
   set(CPACK_STRIP_FILES ON)
 endif()
+
+# The RPM: the same files at the same paths, its binary stripped (cmake/PackagingGenerator.cmake,
+# which CPack reads for the RPM alone), its requirements found by rpm from the binary's
+# libraries, the changelog from NEWS. The folders of the file system are not its own.
+set(CPACK_RPM_PACKAGE_LICENSE MIT)
+set(CPACK_RPM_PACKAGE_GROUP "Applications/Engineering")
+set(CPACK_RPM_PACKAGE_DESCRIPTION "${rootfind_description}")
+set(CPACK_RPM_PACKAGE_RELEASE 1)
+set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+set(CPACK_RPM_PACKAGE_AUTOREQPROV ON)
+set(CPACK_RPM_CHANGELOG_FILE ${rootfind_package_dir}/rpm-changelog)
+set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/man /usr/share/man/man1)
+set(CPACK_RPM_USER_FILELIST "%license /usr/share/doc/rootfind/copyright")
+set(CPACK_PACKAGE_RELOCATABLE OFF)
+# No build host or build time of this machine in the header: the host is named as in every
+# build, the time is SOURCE_DATE_EPOCH, and no file is dated later than it. No /usr/lib/.build-id
+# links beside the binary: the .deb has none, and the debug symbols are Debian's package.
+set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${rootfind_maintainer}
+%define _build_id_links none
+%define _buildhost reproducible
+%define use_source_date_epoch_as_buildtime 1
+%define clamp_mtime_to_source_date_epoch 1")
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackagingGenerator.cmake)
 include(CPack)

@@ -13,102 +13,22 @@ if(rootfind_build_dir MATCHES "^\\.\\./")
   target_compile_options(rootfind_options INTERFACE -ffile-prefix-map=${CMAKE_BINARY_DIR}=./build)
 endif()
 
-# The release notes (NEWS) are the one source of every release's version, date and items:
-# each release a line "rootfind VERSION, YYYY-MM-DD", each item a line starting "  * " with
-# its continuation lines indented by four. The Debian changelog and the RPM's %changelog are
-# written from them, and the latest release's date, at noon UTC (the same day in nearly every
-# time zone), is the date of the packages' files (SOURCE_DATE_EPOCH). The latest release must
-# be the version being built.
-set(rootfind_days_of_week Sun Mon Tue Wed Thu Fri Sat)
-set(rootfind_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-# rootfindDate(Y M D): rootfind_epoch (noon UTC of that day, in seconds since 1970) and
-# rootfind_day_of_week and rootfind_month, the English abbreviations of the changelogs.
-function(rootfindDate year month day)
-  # Days since 1970-01-01 of the proleptic Gregorian calendar, the year taken from March on.
-  math(EXPR y "${year}")
-  math(EXPR m "${month}")
-  math(EXPR d "${day}")
-  if(m LESS_EQUAL 2)
-    math(EXPR y "${y} - 1")
-    math(EXPR mp "${m} + 9")
-  else()
-    math(EXPR mp "${m} - 3")
-  endif()
-  math(EXPR era "${y} / 400")
-  math(EXPR yoe "${y} - ${era} * 400")
-  math(EXPR doy "(153 * ${mp} + 2) / 5 + ${d} - 1")
-  math(EXPR doe "${yoe} * 365 + ${yoe} / 4 - ${yoe} / 100 + ${doy}")
-  math(EXPR days "${era} * 146097 + ${doe} - 719468")
-  math(EXPR epoch "${days} * 86400 + 43200")
-  math(EXPR weekday "(${days} + 4) % 7")
-  math(EXPR month_index "${m} - 1")
-  list(GET rootfind_days_of_week ${weekday} name)
-  set(rootfind_day_of_week ${name} PARENT_SCOPE)
-  list(GET rootfind_months ${month_index} name)
-  set(rootfind_month ${name} PARENT_SCOPE)
-  set(rootfind_epoch ${epoch} PARENT_SCOPE)
-endfunction()
-
+# The Debian and RPM changelogs from NEWS (cmake/News.cmake), whose latest release must be the
+# version being built, as must the manual page's title line.
+include(News)
 set(rootfind_news ${PROJECT_SOURCE_DIR}/NEWS)
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${rootfind_news})
-file(STRINGS ${rootfind_news} rootfind_news_lines)
-set(rootfind_debian_changelog "")
-set(rootfind_rpm_changelog "")
-set(rootfind_release_version "")
-set(rootfind_entry "")
-# rootfindEndEntry(): the release read so far, added to both changelogs.
-macro(rootfindEndEntry)
-  if(rootfind_entry_version)
-    if(rootfind_entry STREQUAL "")
-      message(FATAL_ERROR "NEWS: release ${rootfind_entry_version} has no items")
-    endif()
-    string(APPEND rootfind_debian_changelog "rootfind (${rootfind_entry_version}) unstable; urgency=medium\n\n"
-      "${rootfind_entry}\n -- ${rootfind_maintainer}  ${rootfind_entry_debian_date}\n\n")
-    string(REGEX REPLACE "(^|\n)  \\* " "\\1- " rpm_items "${rootfind_entry}")
-    string(REGEX REPLACE "(^|\n)    " "\\1  " rpm_items "${rpm_items}")
-    string(APPEND rootfind_rpm_changelog "* ${rootfind_entry_rpm_date} ${rootfind_maintainer} - ${rootfind_entry_version}-1\n"
-      "${rpm_items}\n")
-  endif()
-endmacro()
-set(rootfind_entry_version "")
-foreach(line IN LISTS rootfind_news_lines)
-  if(line MATCHES "^rootfind ([0-9]+\\.[0-9]+\\.[0-9]+), ([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
-    set(version ${CMAKE_MATCH_1})
-    set(date ${CMAKE_MATCH_2}-${CMAKE_MATCH_3}-${CMAKE_MATCH_4})
-    rootfindDate(${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4})
-    rootfindEndEntry()
-    set(rootfind_entry_version ${version})
-    set(rootfind_entry "")
-    set(rootfind_entry_debian_date "${rootfind_day_of_week}, ${CMAKE_MATCH_4} ${rootfind_month} ${CMAKE_MATCH_2} 12:00:00 +0000")
-    set(rootfind_entry_rpm_date "${rootfind_day_of_week} ${rootfind_month} ${CMAKE_MATCH_4} ${CMAKE_MATCH_2}")
-    if(rootfind_release_version STREQUAL "")
-      set(rootfind_release_version ${version})
-      set(rootfind_release_date ${date})
-      set(rootfind_release_epoch ${rootfind_epoch})
-    endif()
-  elseif(rootfind_entry_version AND line MATCHES "^(  \\* |    )[^ ]")
-    string(APPEND rootfind_entry "${line}\n")
-  elseif(rootfind_entry_version AND NOT line STREQUAL "")
-    message(FATAL_ERROR "NEWS: not an item of release ${rootfind_entry_version}: \"${line}\"")
-  endif()
-endforeach()
-rootfindEndEntry()
-if(NOT rootfind_release_version STREQUAL PROJECT_VERSION)
-  message(FATAL_ERROR "NEWS: the latest release is \"${rootfind_release_version}\", not the version being built, ${PROJECT_VERSION}")
-endif()
-# The manual page's title line names the version too.
+rootfindReadNews(${rootfind_news} ${PROJECT_VERSION} "${rootfind_maintainer}")
 file(STRINGS ${PROJECT_SOURCE_DIR}/docs/rootfind.1 rootfind_title REGEX "^\\.TH ")
 if(NOT rootfind_title MATCHES "\"rootfind ${PROJECT_VERSION}\"")
   message(FATAL_ERROR "docs/rootfind.1: the title line does not name version ${PROJECT_VERSION}: ${rootfind_title}")
 endif()
-string(STRIP "${rootfind_debian_changelog}" rootfind_debian_changelog)
-file(WRITE ${rootfind_package_dir}/changelog "${rootfind_debian_changelog}\n")
-string(STRIP "${rootfind_rpm_changelog}" rootfind_rpm_changelog)
-file(WRITE ${rootfind_package_dir}/rpm-changelog "${rootfind_rpm_changelog}\n")
+file(WRITE ${rootfind_package_dir}/changelog "${rootfind_debian_changelog}")
+file(WRITE ${rootfind_package_dir}/rpm-changelog "${rootfind_rpm_changelog}")
 # What the packaging scripts read: the version and date of the release, and the date as
 # SOURCE_DATE_EPOCH.
 file(WRITE ${rootfind_package_dir}/release
-  "version=${rootfind_release_version}\ndate=${rootfind_release_date}\nsource_date_epoch=${rootfind_release_epoch}\n")
+  "version=${PROJECT_VERSION}\ndate=${rootfind_release_date}\nsource_date_epoch=${rootfind_release_epoch}\n")
 
 # The manual page and the changelog compressed as Debian wants them (gzip -9n: no name or time
 # stamp in the header).

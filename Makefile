@@ -128,9 +128,9 @@ package-check: package
 
 # Each release built twice, the second time under reprotest's variations (time, time zone,
 # locale, umask, user, build path, number of CPUs, environment, file order, ...), and compared
-# file by file (scripts/reproducible.sh): REPRODUCIBLE=packages (.deb, .ddeb and .rpm, the
-# default), windows (the zip), web (the page's files) or all.
-REPRODUCIBLE ?= packages
+# file by file (scripts/reproducible.sh): REPRODUCIBLE=all (the default), or any of packages
+# (.deb, .ddeb and .rpm), windows (the zip) and web (the page's files).
+REPRODUCIBLE ?= all
 reproducible:
 	@scripts/deps.sh reproducible
 	@scripts/reproducible.sh $(REPRODUCIBLE)

@@ -3,10 +3,10 @@
 # second build under every variation it can make here, and compares what they give, file by
 # file; diffoscope shows every difference. WHAT is any of
 #
-#   packages   the .deb, the .ddeb and the .rpm of `make package`   (the default)
+#   packages   the .deb, the .ddeb and the .rpm of `make package`
 #   windows    the Windows zip of `make windows-package`
 #   web        the files of the page, build-web/page/ of `make web`
-#   all        the three
+#   all        the three (the default)
 #
 # The second build runs at another time (faketime), in another time zone, locale, umask,
 # build path, home folder, PATH, environment, number of CPUs, kernel personality and, as
@@ -22,7 +22,7 @@
 # difference fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ $# -gt 0 ] || set -- packages
+[ $# -gt 0 ] || set -- all
 if [ "$1" = all ]; then set -- packages windows web; fi
 
 out=$PWD/build-reproducible

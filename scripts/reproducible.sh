@@ -68,7 +68,7 @@ if ! (: <>/dev/fuse) 2>/dev/null; then
   echo "reproducible: no FUSE here, so no variation of file order (disorderfs)"
   variations+=,-fileordering
 fi
-# The first build on half the processors, the second on all of them.
+# The first build on half the processors, the second on another number of them.
 cpus=$(nproc)
 
 failed=0
@@ -111,7 +111,8 @@ for what in "$@"; do
     fi
   done < <(cd "$store" && find control experiment-1 -type f -printf '%P\0' | sort -zu)
   echo "reproducible: $what: $differ of $total files differ"
-  if [ "$differ" -ne 0 ] || [ "$status" -ne 0 ]; then
+  [ "$total" -gt 0 ] || echo "reproducible: $what: the builds gave none of $artifacts" >&2
+  if [ "$differ" -ne 0 ] || [ "$status" -ne 0 ] || [ "$total" -eq 0 ]; then
     [ -s "$store/experiment-1.diffoscope.out" ] &&
       echo "reproducible: $what: diffoscope's report: $store/experiment-1.diffoscope.out"
     failed=1

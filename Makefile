@@ -6,7 +6,7 @@ CMAKE_GEN = $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 PREFIX   ?= /usr/local
 ARCH     ?= arm64
 
-.PHONY: all deps configure build run test bench fuzz long sanitize cross arm tidy windows windows-test windows-bench windows-package web web-test-unit web-test web-serve web-figures install package package-check clean
+.PHONY: all deps configure build run test bench fuzz long sanitize cross arm tidy windows windows-test windows-bench windows-package web web-test-unit web-test web-serve web-figures install package package-check reproducible clean
 
 all: build
 
@@ -73,17 +73,10 @@ windows-bench: windows
 	@tests/windows/wine.sh $(CURDIR)/build-windows/wine build-windows/tests/windows/console_output_figures.exe
 
 # The Windows release: rootfind.exe (its debugging sections stripped) with the README and the
-# licence in one zip; a file missing is an error, not a smaller zip.
+# licence in one zip (scripts/package-windows.sh); a file missing is an error, not a smaller zip.
 WINDOWS_ZIP = build-windows/rootfind-$(shell grep -m1 -oE 'rootfind VERSION [0-9.]+' CMakeLists.txt | cut -d' ' -f3)-windows-x86_64.zip
 windows-package: windows
-	@for f in build-windows/rootfind.exe README.md LICENSE; do \
-	  test -f $$f || { echo "windows-package: $$f is missing"; exit 1; }; done
-	rm -rf build-windows/package $(WINDOWS_ZIP)
-	mkdir -p build-windows/package
-	x86_64-w64-mingw32-strip -o build-windows/package/rootfind.exe build-windows/rootfind.exe
-	cp README.md LICENSE build-windows/package/
-	cd build-windows/package && zip -q -X ../$(notdir $(WINDOWS_ZIP)) rootfind.exe README.md LICENSE
-	@echo "windows-package: $(WINDOWS_ZIP)"
+	@scripts/package-windows.sh build-windows $(WINDOWS_ZIP)
 
 # The browser build: WebAssembly through emscripten (software arithmetic only) in build-web/,
 # its unit tests under Node, the page tested in headless Chromium.
@@ -123,13 +116,24 @@ fuzz: deps
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
-# The Debian packages (rootfind and rootfind-dbgsym) in $(BUILD); `make package-check` runs lintian on them.
+# The packages in $(BUILD): Debian's (rootfind and rootfind-dbgsym) and the RPM; `make
+# package-check` runs lintian on the Debian packages.
 package: build
+	@scripts/deps.sh package
 	@scripts/package.sh $(BUILD)
 
 package-check: package
 	@scripts/deps.sh check
 	lintian --fail-on error,warning $(wildcard $(BUILD)/rootfind_*.deb $(BUILD)/rootfind-dbgsym_*.ddeb)
 
+# Each release built twice, the second time under reprotest's variations (time, time zone,
+# locale, umask, user, build path, number of CPUs, environment, file order, ...), and compared
+# file by file (scripts/reproducible.sh): REPRODUCIBLE=all (the default), or any of packages
+# (.deb, .ddeb and .rpm), windows (the zip) and web (the page's files).
+REPRODUCIBLE ?= all
+reproducible:
+	@scripts/deps.sh reproducible
+	@scripts/reproducible.sh $(REPRODUCIBLE)
+
 clean:
-	rm -rf $(BUILD) build-long build-asan build-bench build-fuzz build-arm build-arm64 build-s390x build-i686 build-windows build-web
+	rm -rf $(BUILD) build-long build-asan build-bench build-fuzz build-arm build-arm64 build-s390x build-i686 build-windows build-web build-reproducible

@@ -5,8 +5,11 @@
 #   deps.sh                       the native build and the whole suite
 #   deps.sh arm64|s390x|i686      that, plus a cross build for the architecture (also arm, i386)
 #   deps.sh windows               that, plus the Windows cross build and Wine
-#   deps.sh check                 that, plus the release checks: clang-tidy, lintian, mandoc
-#                                 and hardening-check
+#   deps.sh package               that, plus rpm for the RPM beside the Debian packages
+#   deps.sh check                 that, plus the release checks: clang-tidy, lintian, rpmlint,
+#                                 mandoc and hardening-check
+#   deps.sh reproducible          the packages, plus reprotest and what its variations need,
+#                                 and diffoscope
 #   deps.sh web                   that, plus the browser build and headless Chromium
 #
 # A cross build needs the target's builds of the libraries the tests link. They come through
@@ -37,7 +40,11 @@ case "${1:-}" in
   s390x) foreign=s390x; unpacked=1; packages+=(g++-s390x-linux-gnu qemu-user) ;;
   # 32-bit x86 runs on the 64-bit host itself: no emulator.
   i386 | i686) foreign=i386; packages+=(g++-i686-linux-gnu) ;;
-  check) packages+=(clang-tidy lintian mandoc devscripts) ;;
+  package) packages+=(rpm) ;;
+  check) packages+=(rpm clang-tidy lintian rpmlint mandoc devscripts) ;;
+  # reprotest's variations: faketime (time), disorderfs (file order), every locale, sudo (user
+  # and host name).
+  reproducible) packages+=(rpm reprotest faketime disorderfs locales-all sudo diffoscope-minimal) ;;
   # The 64-bit Windows build and its test run: mingw-w64 with POSIX threads, the GoogleTest
   # sources to build with it, Wine (the 64-bit loader and the `wine` command), zip for the release.
   windows) packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64 zip) ;;
@@ -46,7 +53,7 @@ case "${1:-}" in
   web)
     packages+=(emscripten googletest console-setup-linux chromium chromium-driver python3-selenium)
     command -v node >/dev/null 2>&1 || packages+=(nodejs) ;;
-  *) echo "deps: unknown target '$1' (arm64, s390x, i686, windows, web or check)" >&2; exit 2 ;;
+  *) echo "deps: unknown target '$1' (arm64, s390x, i686, windows, web, package, check or reproducible)" >&2; exit 2 ;;
 esac
 if [ -n "$foreign" ] && [ "$unpacked" = 0 ]; then
   for p in "${target_libraries[@]}"; do packages+=("$p:$foreign"); done

@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
-# scripts/package.sh BUILD_DIR: the Debian packages of a built tree, rootfind_*.deb and (for a
-# build type with debug information) rootfind-dbgsym_*.ddeb with the debug symbols.
+# scripts/package.sh BUILD_DIR: the packages of a built tree: the Debian package rootfind_*.deb,
+# for a build type with debug information rootfind-dbgsym_*.ddeb with the debug symbols, and
+# the RPM rootfind-*.rpm with the same files as the .deb.
+#
+# Every file in them is dated SOURCE_DATE_EPOCH, the date of the latest release in NEWS unless
+# the environment sets another, and made under umask 022, so that the same sources give the
+# same packages (scripts/reproducible.sh checks it).
 #
 # CPack writes the debug package's md5sums with the absolute paths of its staging folder, and
 # gives it no documentation folder. Both are mended here as Debian's own debug packages have
@@ -8,8 +13,12 @@
 # of the package it depends on, and the debug files not executable.
 set -euo pipefail
 build=${1:?usage: package.sh BUILD_DIR}
-rm -f "$build"/*.deb "$build"/*.ddeb
-(cd "$build" && cpack -G DEB)
+umask 022
+release=$build/package/release
+epoch=$(sed -n 's/^source_date_epoch=//p' "$release")
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$epoch}
+rm -f "$build"/*.deb "$build"/*.ddeb "$build"/*.rpm
+(cd "$build" && cpack -G "DEB;RPM")
 
 shopt -s nullglob
 for ddeb in "$build"/*-dbgsym_*.ddeb; do

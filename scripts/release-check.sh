@@ -2,7 +2,8 @@
 # scripts/release-check.sh [BUILD_DIR]: what a distribution checks before it takes a release,
 # on a configured and built tree (default build/): clang-tidy over src, the manual page under
 # mandoc -Tlint, `make install` leaving a stripped binary, the Debian packages under lintian
-# with no error and no warning, and hardening-check on the installed binary. Every check runs;
+# with no error and no warning, the RPM under rpmlint with no error and with the .deb's files,
+# and hardening-check on the installed binary. Every check runs;
 # any failure fails the whole.
 set -uo pipefail
 shopt -s nullglob
@@ -39,6 +40,24 @@ packages() {
   echo "lintian: ${built[*]##*/} clean"
 }
 check "lintian" packages
+
+# rpmlint with the project's settings (packaging/rpmlint.toml); its warnings are shown, an error
+# fails. The RPM installs the files of the .deb, at the same paths.
+rpm_package() {
+  local rpms=("$build"/rootfind-*.rpm) debs=("$build"/rootfind_*.deb)
+  [ ${#rpms[@]} -eq 1 ] && [ ${#debs[@]} -eq 1 ] || { echo "no one RPM and one .deb in $build"; return 1; }
+  rpmlint -c packaging/rpmlint.toml "${rpms[0]}" || return 1
+  local from_rpm from_deb
+  from_rpm=$(rpm -qp --qf '[%{FILEMODES:perms} %{FILENAMES}\n]' "${rpms[0]}" | grep -v '^d' | cut -d' ' -f2 | LC_ALL=C sort)
+  from_deb=$(dpkg-deb --fsys-tarfile "${debs[0]}" | tar -t | grep -v '/$' | sed 's|^\./|/|' | LC_ALL=C sort)
+  if [ "$from_rpm" != "$from_deb" ]; then
+    echo "the RPM's files are not the .deb's:"
+    diff <(echo "$from_deb") <(echo "$from_rpm")
+    return 1
+  fi
+  echo "rpmlint: ${rpms[0]##*/} without error; its files those of ${debs[0]##*/}: $(echo "$from_rpm" | tr '\n' ' ')"
+}
+check "rpmlint" rpm_package
 
 # Fortify has nothing to protect (every fortifiable call has a size known only at run time),
 # and the distribution's own start files carry no control-flow protection marks, so the linked

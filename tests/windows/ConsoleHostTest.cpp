@@ -484,6 +484,30 @@ TEST_F(Redirected, InputFromAPipeThePageOnTheConsole) {
     console->finish();
 }
 
+// Standard handles of the console's other kind (`rootfind < CONOUT$ > CONIN$` in cmd): the
+// console still, the keys from its input buffer and the page on its screen buffer.
+TEST_F(Redirected, ConsoleHandlesOfTheOtherKindAreTheConsole) {
+    ASSERT_NE(SetStdHandle(STD_INPUT_HANDLE, screen_), 0);
+    ASSERT_NE(SetStdHandle(STD_OUTPUT_HANDLE, keyboard_), 0);
+    const SMALL_RECT at = window();
+    std::unique_ptr<Host> made = makeHost();
+    auto* console = dynamic_cast<ConsoleHost*>(made.get());
+    ASSERT_NE(console, nullptr) << "the console host";
+    EXPECT_TRUE(console->isConsole(Handle::StandardInput));
+    EXPECT_TRUE(console->isConsole(Handle::StandardOutput));
+
+    console->present(pageWith("a = ", 4, 0x21));
+    console->pause(std::chrono::milliseconds(0));
+    EXPECT_EQ(shownText(at, 4, 0, 4), L"a = ");
+    FlushConsoleInputBuffer(keyboard_);
+    const INPUT_RECORD typed[] = {keyRecord('A', 0x1E, L'a', 0)};
+    DWORD written = 0;
+    ASSERT_NE(WriteConsoleInputW(keyboard_, typed, 1, &written), 0);
+    ASSERT_TRUE(console->keyWaiting()) << "keys from the console's input";
+    EXPECT_EQ(console->readKey().character, 'a');
+    console->finish();
+}
+
 // Standard output a pipe whose reader has gone: the next write ends the run with exit code 1,
 // the console put back as found first (the run is a child process on the same console).
 TEST_F(Redirected, AClosedOutputPipeEndsTheRunWithTheConsolePutBack) {

@@ -15,9 +15,12 @@ class HandleStream : public ByteStream {
 public:
     explicit HandleStream(HANDLE handle) : handle_(handle) {}
 
-    // A closed pipe and a handle that does not exist have ended.
+    // A pipe whose writer has gone has ended, and so has a handle that is missing or cannot
+    // be read (none, a folder, one opened for writing only), as a closed descriptor on Linux.
     Read read(std::span<std::uint8_t> buffer) override;
-    // A pipe whose reader has gone ends the process quietly, as a filter ends.
+    // A pipe or socket whose reader has gone ends the process quietly with exit code 1, as a
+    // filter ends. Any other failure (a missing handle among them) is told on standard error
+    // once, with the system's error number.
     bool write(std::span<const std::uint8_t> bytes) override;
     // A file moves back over the bytes; a pipe keeps them.
     void giveBack(std::size_t count) override;

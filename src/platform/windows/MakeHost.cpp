@@ -17,6 +17,17 @@ bool isConsoleHandle(HANDLE handle) {
     return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
 
+// The console's two kinds of handle: its input buffer (the keys) and a screen buffer.
+bool isConsoleInput(HANDLE handle) {
+    DWORD events = 0;
+    return isConsoleHandle(handle) && GetNumberOfConsoleInputEvents(handle, &events) != 0;
+}
+
+bool isConsoleScreen(HANDLE handle) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    return isConsoleHandle(handle) && GetConsoleScreenBufferInfo(handle, &info) != 0;
+}
+
 // The process's environment as the program reads it: "NAME=value", the characters outside
 // ASCII as '?'; the entries of the current directories ("=C:=C:\...") are the system's own.
 std::vector<std::string> processEnvironment() {
@@ -47,7 +58,9 @@ namespace rootfind::platform {
 
 // A console host when standard input or standard output is the console (the page on the
 // console's own input or screen where the other handle is redirected), a stream host otherwise:
-// a batch run with the page kept in memory.
+// a batch run with the page kept in memory. A standard handle of the console's other kind
+// (`rootfind < CONOUT$` in cmd) is the console still: the keys always come from an input
+// buffer and the page always goes to a screen buffer.
 std::unique_ptr<Host> makeHost() {
     using namespace windows;
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
@@ -63,9 +76,9 @@ std::unique_ptr<Host> makeHost() {
     if (!inputIsConsole && !outputIsConsole) return batch();
 
     ConsoleSetup setup;
-    setup.keyboard = inputIsConsole ? input : openConsole(L"CONIN$");
-    setup.screen = outputIsConsole ? output : openConsole(L"CONOUT$");
-    if (!isConsoleHandle(setup.keyboard) || !isConsoleHandle(setup.screen)) return batch();
+    setup.keyboard = isConsoleInput(input) ? input : openConsole(L"CONIN$");
+    setup.screen = isConsoleScreen(output) ? output : openConsole(L"CONOUT$");
+    if (!isConsoleInput(setup.keyboard) || !isConsoleScreen(setup.screen)) return batch();
     setup.standardInput = input;
     setup.standardOutput = output;
     setup.inputIsConsole = inputIsConsole;

@@ -1,9 +1,9 @@
-// rootfind.exe itself under Wine: in a tmux pane (a small console, redirected input, the pane
-// left as found), and as a batch program whose output is the committed transcript byte for
-// byte on both arithmetic backends. The sessions every host shares are the scenarios of
-// tests/scenarios, which ScenarioInWineTest runs in a pane at 80 x 25. Ctrl-Break cannot be
-// sent from a pane (Wine takes Ctrl-\ for itself); the console host's tests take it as a key
-// event.
+// rootfind.exe itself under Wine: in a tmux pane (a small console, redirected and closed input,
+// the pane left as found), and as a batch program whose output is the committed transcript byte
+// for byte on both arithmetic backends; a closed standard input, an output whose reader has gone
+// and a closed one. The sessions every host shares are the scenarios of tests/scenarios, which
+// ScenarioInWineTest runs in a pane at 80 x 25. Ctrl-Break cannot be sent from a pane (Wine
+// takes Ctrl-\ for itself); the console host's tests take it as a key event.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -105,22 +105,36 @@ protected:
         ASSERT_GE(fd, 0);
         ::close(fd);
         std::ofstream(input_, std::ios::binary) << "1\r\n-3\r\n2\r\nn\r\n";
+    }
+    void TearDown() override { std::remove(input_.c_str()); }
+    void run(const std::string& redirection) {
         const std::string command = wineCommand(program());
         ASSERT_FALSE(program().empty() || command.empty()) << "ROOTFIND_WINDOWS_PROGRAM and ROOTFIND_WINE must be set";
         session_ = std::make_unique<TmuxSession>(80, 25);
         ASSERT_TRUE(session_->available()) << "tmux is not installed";
-        session_->run(command + " < " + input_);
+        session_->run(command + redirection);
     }
-    void TearDown() override { std::remove(input_.c_str()); }
     std::string input_;
 };
 
 TEST_F(RedirectedInputInWine, AnswersFromTheFilePageOnTheConsole) {
+    run(" < " + input_);
     ASSERT_TRUE(session_->waitFor("Would you like to go again (y/n) ? n", std::chrono::seconds(60))) << paneText();
     expectPaneAsFound();
     const auto rows = session_->rows();
     EXPECT_EQ(at(rows, 10, 18, 13), "X =  2 or  1 ") << paneText();
     EXPECT_EQ(session_->cells().at(9).at(17).background, kGreen);
+}
+
+// A closed standard input is an input that has ended (Wine gives the program its current folder
+// for it), as on Linux: the first question meets its end, no key prompt.
+TEST_F(RedirectedInputInWine, AClosedInputHasEndedPageOnTheConsole) {
+    run(" <&-");
+    ASSERT_TRUE(session_->waitForRow(11, "Input past end of file in module ROOTFIND at address 0F2A:007F",
+                                     std::chrono::seconds(60)))
+        << paneText();
+    expectPaneAsFound();
+    EXPECT_EQ(at(session_->rows(), 10, 20, 22), "Enter a value for a = ");
 }
 
 // The console host's own tests need a console: run in a pane, their report in a file.
@@ -141,8 +155,21 @@ TEST(HostInPane, TheConsoleHostsTestsPass) {
 
 // --- Batch ---------------------------------------------------------------------------------
 
+// What a shell command wrote to standard output, then "[exit N]" and CR LF, as the transcript
+// has it.
+std::string piped(const std::string& command) {
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return "(no pipe)";
+    std::string output;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    return output + "[exit " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + "]\r\n";
+}
+
 // One batch run of rootfind.exe under Wine: standard input from a file, standard output a
-// pipe; the output, then "[exit N]" and CR LF, as the transcript has it.
+// pipe.
 std::string batchRun(const std::string& input, bool software) {
     const char* tmp = std::getenv("TMPDIR");
     std::string path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/rootfind-wine-XXXXXX";
@@ -150,16 +177,7 @@ std::string batchRun(const std::string& input, bool software) {
     if (fd < 0) return "(no scratch file)";
     ::close(fd);
     std::ofstream(path, std::ios::binary) << input;
-    const std::string command = std::string(software ? "NO87= " : "") + wineCommand(program()) + " < " + path;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string output;
-    if (pipe != nullptr) {
-        char buffer[4096];
-        std::size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-        const int status = ::pclose(pipe);
-        output += "[exit " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + "]\r\n";
-    }
+    const std::string output = piped(std::string(software ? "NO87= " : "") + wineCommand(program()) + " < " + path);
     std::remove(path.c_str());
     return output;
 }
@@ -190,6 +208,33 @@ TEST(BatchInWine, InputLinesEndInLfOrCrLf) {
     const std::string lf = batchRun("1\n-3\n2\nn\n", false);
     EXPECT_NE(lf.find("X =  2 or  1 \r\n"), std::string::npos) << lf;
     EXPECT_EQ(batchRun("1\r\n-3\r\n2\r\nn\r\n", false), lf);
+}
+
+// A closed standard input is an input that has ended (Wine gives the program its current
+// folder for it): the bytes of an empty input, which are Linux's.
+TEST(BatchInWine, AClosedInputHasEnded) {
+    ASSERT_FALSE(program().empty() || wineCommand(program()).empty()) << "ROOTFIND_WINDOWS_PROGRAM and ROOTFIND_WINE must be set";
+    const std::string ended = "Welcome to the Quadratic Equation Program\r\nEnter a value for a = \r\n"
+                              "Input past end of file in module ROOTFIND at address 0F2A:007F\r\n[exit 0]\r\n";
+    for (const char* input : {" <&-", " < /dev/null"}) {
+        EXPECT_EQ(piped(wineCommand(program()) + input), ended) << input;
+    }
+}
+
+// Standard output whose reader has gone (Wine's ERROR_PIPE_NOT_CONNECTED, as a shell's pipe
+// gives it) ends the run at the first write, quietly and with exit code 1, as a filter ends.
+// A closed standard output is one that fails: standard error says so once, and the run ends in
+// its device fault, the report lost with the output (exit code 0), as on Linux.
+TEST(BatchInWine, AnOutputWithoutAReader) {
+    ASSERT_FALSE(program().empty() || wineCommand(program()).empty()) << "ROOTFIND_WINDOWS_PROGRAM and ROOTFIND_WINE must be set";
+    int gone[2] = {-1, -1};
+    ASSERT_EQ(::pipe(gone), 0);
+    ::close(gone[0]);
+    const std::string run = wineCommand(program()) + " < /dev/null 2>&1";
+    EXPECT_EQ(piped(run + " >&" + std::to_string(gone[1])), "[exit 1]\r\n") << "a pipe whose reader has gone";
+    ::close(gone[1]);
+    EXPECT_EQ(piped(run + " >&-"), "rootfind: cannot write standard output (error 6)\r\n[exit 0]\r\n")
+        << "no standard output";
 }
 
 }  // namespace

@@ -212,17 +212,15 @@ LineBuffer LineReader::readLine() {
     return state_.line;
 }
 
-// Host adaptation: text lines here end with a line feed alone, so a line feed that does not
-// follow a carriage return is taken as one. The line feed of a CR LF pair stays a line feed,
-// which does nothing.
+// Host adaptation: text lines here may end with a line feed alone (platform/LineEnds.h), so a
+// line feed that ends a line is taken as a carriage return. The line feed of a CR LF pair stays
+// a line feed, which does nothing.
 std::optional<std::uint8_t> LineReader::readInputByte() {
     const platform::ReadResult read = rt_.pc.readStandardInput();
     if (read.status == platform::ReadResult::Status::Fault) raiseError(error::deviceErrorCode(read.fault));
     if (read.status == platform::ReadResult::Status::End) return std::nullopt;
-    std::uint8_t byte = read.byte;
-    if (byte == '\n' && !afterCarriageReturn_) byte = '\r';
-    afterCarriageReturn_ = read.byte == '\r';
-    return byte;
+    const bool lineEnd = lineEnds_.feed(read.byte) == platform::LineEnds::Part::LineEnd;
+    return lineEnd ? std::uint8_t{'\r'} : read.byte;
 }
 
 }  // namespace rootfind::input

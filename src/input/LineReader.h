@@ -9,6 +9,7 @@
 
 #include "input/LineEditor.h"
 #include "lifetime/RunTime.h"
+#include "platform/LineEnds.h"
 
 namespace rootfind::input {
 
@@ -46,8 +47,7 @@ private:
     lifetime::RunTime& rt_;
     EntryCounters counters_{};
     EditorState state_{};
-    // A line feed right after a carriage return belongs to a CR LF line end.
-    bool afterCarriageReturn_ = false;
+    platform::LineEnds lineEnds_;  // of redirected input
 };
 
 // The bell: code 7 through the operating system's direct console output.

@@ -12,13 +12,13 @@ namespace rootfind::platform {
 
 struct Display {
     std::uint8_t mode = 3;
-    std::uint8_t columns = 80;
-    std::uint8_t rows = 25;
+    std::uint8_t columns = kPageColumns;
+    std::uint8_t rows = kPageRows;
     std::uint8_t page = 0;
     Adapter adapter = Adapter::Vga;
     DisplayClass displayClass = DisplayClass::Analogue;
 
-    std::vector<Cell> cells = std::vector<Cell>(80U * 25U);  // rows in order, columns * rows
+    std::vector<Cell> cells = std::vector<Cell>(std::size_t{kPageColumns} * kPageRows);  // rows in order, columns * rows
 
     // The firmware's record of the page's cursor position (0-based), kept up to date after
     // direct writes into the page.

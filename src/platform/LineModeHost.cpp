@@ -8,19 +8,17 @@ LineModeHost::LineModeHost(StartState start, std::unique_ptr<ByteStream> input,
                            std::unique_ptr<ByteStream> output, bool typedLinesShown)
     : StreamHost(std::move(start), std::move(input), std::move(output)), typedLinesShown_(typedLinesShown) {}
 
-// The line ends are the line reader's: a carriage return, or a line feed that does not follow
-// one.
+// The line ends of platform/LineEnds.h, as the line reader takes them.
 ReadResult LineModeHost::readStandardInput() {
     const ReadResult read = StreamHost::readStandardInput();
     if (!typedLinesShown_) return read;
     copy_ = Copy::None;  // the program reads on: it copied nothing of the last line
     if (read.status == ReadResult::Status::Byte) {
-        const bool lineEnd = read.byte == '\r' || (read.byte == '\n' && !afterCarriageReturn_);
-        afterCarriageReturn_ = read.byte == '\r';
-        if (lineEnd) {
+        const LineEnds::Part part = lineEnds_.feed(read.byte);
+        if (part == LineEnds::Part::LineEnd) {
             copy_ = Copy::TextAndLineEnd;
             lineStarted_ = false;
-        } else if (read.byte != '\n') {
+        } else if (part == LineEnds::Part::Text) {
             lineStarted_ = true;
         }
     } else if (read.status == ReadResult::Status::End && lineStarted_) {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "platform/LineEnds.h"
 #include "platform/StreamHost.h"
 
 namespace rootfind::platform {
@@ -32,7 +33,7 @@ private:
     bool typedLinesShown_;
     Copy copy_ = Copy::None;
     bool lineStarted_ = false;          // bytes of a line read since the last line end
-    bool afterCarriageReturn_ = false;  // a line feed after it belongs to a CR LF line end
+    LineEnds lineEnds_;
 };
 
 }  // namespace rootfind::platform

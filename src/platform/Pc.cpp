@@ -9,7 +9,7 @@ Pc::Pc(Host& host) : host_(host) {
     const VideoState& video = host.startState().video;
     display_.mode = video.mode;
     display_.columns = video.columns;
-    display_.rows = video.rows == 0 ? 25 : video.rows;
+    display_.rows = video.rows == 0 ? kPageRows : video.rows;
     display_.page = video.page;
     display_.adapter = video.adapter;
     display_.displayClass = video.displayClass;
@@ -26,7 +26,7 @@ void Pc::setMode(std::uint8_t mode, std::uint8_t columns, std::uint8_t rows) {
     display_.cells.assign(std::size_t{columns} * rows, Cell{});
     display_.cursorRow = 0;
     display_.cursorColumn = 0;
-    display_.cursorShape = modeSetCursor(mode == 7);
+    display_.cursorShape = modeSetCursor(isMonochromeMode(mode));
 }
 
 void Pc::setCursorPosition(std::uint8_t row, std::uint8_t column) {

@@ -56,6 +56,17 @@ struct CursorShape {
     friend constexpr bool operator==(const CursorShape&, const CursorShape&) = default;
 };
 
+// The PC's text page as every host shows it: 80 columns by 25 rows.
+inline constexpr unsigned kPageColumns = 80;
+inline constexpr unsigned kPageRows = 25;
+
+// The monochrome text mode; every other text mode is a colour one.
+inline constexpr std::uint8_t kMonochromeTextMode = 7;
+constexpr bool isMonochromeMode(std::uint8_t mode) { return mode == kMonochromeTextMode; }
+
+// The scan lines of a character cell: 8 in colour, 14 on monochrome displays.
+constexpr std::uint8_t cellScanLines(bool monochrome) { return monochrome ? 14 : 8; }
+
 // The bottom scan line of a character cell, where a line cursor stands: 7 in the 8 lines of a
 // colour cell, 12 on monochrome displays (whose 14-line cell keeps line 13 blank).
 constexpr std::uint8_t bottomScanLine(bool monochrome) { return monochrome ? 12 : 7; }

@@ -8,7 +8,7 @@ namespace rootfind::screen {
 
 namespace {
 
-constexpr bool isTextMode(std::uint8_t mode) { return mode <= 3 || mode == 7; }
+constexpr bool isTextMode(std::uint8_t mode) { return mode <= 3 || platform::isMonochromeMode(mode); }
 
 bool rowsSupported(std::uint8_t rows, platform::Adapter adapter) {
     using platform::Adapter;
@@ -53,9 +53,9 @@ void Console::readStartState() {
     geometry_.windowTop = 1;
     geometry_.windowBottom = static_cast<std::uint8_t>(geometry_.lastRow - 1);
 
-    const bool monochrome = video.mode == 7 || video.adapter == platform::Adapter::Mda ||
+    const bool monochrome = platform::isMonochromeMode(video.mode) || video.adapter == platform::Adapter::Mda ||
                             video.adapter == platform::Adapter::Hercules;
-    textMode_ = monochrome ? 7 : (video.columns == 40 ? 1 : 3);
+    textMode_ = monochrome ? platform::kMonochromeTextMode : (video.columns == 40 ? 1 : 3);
     normalShape_ = lineCursor(monochrome);
     savedShape_ = video.cursorShape.start > video.cursorShape.stop ? normalShape_ : video.cursorShape;
 
@@ -258,7 +258,7 @@ void Console::showCursor(platform::CursorShape shape) {
     placeCursor();
 }
 
-bool Console::monochromeCell() const { return pc_.display().mode == 7; }
+bool Console::monochromeCell() const { return platform::isMonochromeMode(pc_.display().mode); }
 
 platform::CursorShape Console::overwriteShape() const { return lineCursor(monochromeCell()); }
 
@@ -302,7 +302,7 @@ void Console::setBorder(std::uint8_t border) {
 }
 
 bool Console::monochromeOnEga() const {
-    return pc_.display().mode == 7 && pc_.display().adapter == platform::Adapter::Ega;
+    return platform::isMonochromeMode(pc_.display().mode) && pc_.display().adapter == platform::Adapter::Ega;
 }
 
 bool Console::borderSettable() const {

@@ -39,7 +39,6 @@ public:
         log.emplace_back("present");
         shown.push_back({cells, cursor});
     }
-    bool keyWaiting() override { return !keys.empty(); }
     std::optional<std::uint16_t> readKey() override {
         if (keys.empty()) return std::nullopt;
         const std::uint16_t key = keys.front();

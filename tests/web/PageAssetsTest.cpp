@@ -7,8 +7,12 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "platform/web/Bridge.h"
 
 namespace {
 
@@ -79,6 +83,28 @@ TEST(PageKeyTables, AreMadeForThePage) {
     for (const char* name : {"export const kNamedKeys", "export const kCharacterKeys", "export const kTypedCodes",
                              "ArrowUp: [", "Escape: ["}) {
         EXPECT_NE(text.find(name), std::string::npos) << name;
+    }
+}
+
+// The web host calls on the page's bridge exactly the calls of its one list, and the list is
+// what the build hands the page.
+TEST(PageBridge, TheHostMakesTheListedCallsAndThePageIsGivenTheList) {
+    std::ifstream in(std::string(ROOTFIND_WEB_SOURCE_DIR) + "/BrowserPage.cpp", std::ios::binary);
+    const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(source.empty());
+    std::set<std::string> called;
+    const std::regex call(R"(rootfindPage\.(\w+)\()");
+    for (auto it = std::sregex_iterator(source.begin(), source.end(), call); it != std::sregex_iterator(); ++it) {
+        called.insert((*it)[1]);
+    }
+    std::set<std::string> listed;
+    for (const auto& c : rootfind::platform::web::kBridgeCalls) listed.emplace(c.name);
+    EXPECT_EQ(called, listed);
+
+    const std::vector<std::uint8_t> tables = readAsset("keytables.js");
+    const std::string text(tables.begin(), tables.end());
+    for (const auto& c : rootfind::platform::web::kBridgeCalls) {
+        EXPECT_NE(text.find("{ name: \"" + std::string(c.name) + "\""), std::string::npos) << c.name;
     }
 }
 

@@ -11,6 +11,7 @@ const load = (name) => import(pathToFileURL(`${page}/${name}`).href);
 const { pcKeyOf, pcKeysOfText, isPaste } = await load('keyboard.js');
 const { PageBridge, kKeyLimit } = await load('bridge.js');
 const { cursorLines, fitScale, kMaxScale } = await load('screen.js');
+const { kBridgeCalls } = await load('keytables.js');
 
 const key = (character, scan) => character | scan << 8;
 const event = (code, keyName, mods = '', extra = {}) => ({
@@ -75,6 +76,14 @@ test('a paste is typed as the keys that type its text', () => {
     ['\u0007\u001b\u007f\u20ac\u263a', []],  // control characters, outside code page 437, a control code's glyph
   ];
   for (const [text, expected] of cases) assert.deepEqual(pcKeysOfText(text), expected, JSON.stringify(text));
+});
+
+test('the bridge gives every call the web host makes, with its arguments', () => {
+  assert.ok(kBridgeCalls.length > 0);
+  for (const { name, arguments: names } of kBridgeCalls) {
+    assert.equal(typeof PageBridge.prototype[name], 'function', name);
+    assert.equal(PageBridge.prototype[name].length, names.length, `${name}(${names.join(', ')})`);
+  }
 });
 
 test('the bridge queues keys, Ctrl-Break first, and wakes the wait', async () => {

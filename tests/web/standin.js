@@ -41,8 +41,7 @@ export default async function run(page) {
   for (;;) {
     const outcome = await Promise.race([page.waitForKey(-1), ended.then((code) => ({ code }))]);
     if (typeof outcome === 'object') return outcome.code;
-    while (page.keyWaiting()) {
-      const key = page.readKey();
+    for (let key; (key = page.readKey()) >= 0;) {
       test.keys.push(key);
       const character = key & 0xFF;
       if (character >= 0x20 && column < kColumns - 1) put(6, column++, character, 0x21);

@@ -244,7 +244,7 @@ void KeyDecoder::expire() {
     decode(true);
     skip_ = Skip::None;
     paste_ = false;
-    pasteAfterCr_ = false;
+    pasteLines_ = LineEnds{};
 }
 
 std::optional<KeyCode> KeyDecoder::nextKey() {
@@ -259,7 +259,7 @@ void KeyDecoder::clear() {
     held_.clear();
     skip_ = Skip::None;
     paste_ = false;
-    pasteAfterCr_ = false;
+    pasteLines_ = LineEnds{};
 }
 
 void KeyDecoder::push(std::optional<KeyCode> key) {
@@ -491,7 +491,7 @@ void KeyDecoder::decodeTilde(const Fields& fields, Modifiers mods, char final) {
     const unsigned number = field(fields, 0);
     if (number == kPasteStart && final == '~') {
         paste_ = true;
-        pasteAfterCr_ = false;
+        pasteLines_ = LineEnds{};
         return;
     }
     if (number == kModifyOtherKeys && fields.size() == 3) {  // CSI 27;m;code ~
@@ -598,19 +598,19 @@ KeyDecoder::Outcome KeyDecoder::decodeHighByte(std::string_view in, bool final, 
     return Outcome::Done;
 }
 
-// Pasted text: typed as plain characters up to the end marker ESC [ 201 ~. Line ends become
-// Enter (CR LF once); other control codes, and any ESC that does not start the end marker,
-// are dropped.
+// Pasted text: typed as plain characters up to the end marker ESC [ 201 ~. Line ends
+// (platform/LineEnds.h) become Enter; other control codes, and any ESC that does not start the
+// end marker, are dropped.
 KeyDecoder::Outcome KeyDecoder::decodePaste(std::string_view in, bool final, std::size_t& used) {
     const auto byte = byteAt(in, 0);
-    const bool afterCr = pasteAfterCr_;
-    pasteAfterCr_ = false;
+    const LineEnds before = pasteLines_;
+    const LineEnds::Part part = pasteLines_.feed(byte);
     used = 1;
     if (byte == 0x1B) {
         const std::string_view head = in.substr(0, std::min(in.size(), kPasteEndMarker.size()));
         if (kPasteEndMarker.substr(0, head.size()) == head) {
             if (!final && head.size() < kPasteEndMarker.size()) {
-                pasteAfterCr_ = afterCr;
+                pasteLines_ = before;
                 return Outcome::NeedMore;
             }
             // The end marker, or at the timer's end the start of one: the paste is over.
@@ -620,9 +620,8 @@ KeyDecoder::Outcome KeyDecoder::decodePaste(std::string_view in, bool final, std
         }
         return Outcome::Done;
     }
-    if (byte == 0x0D || byte == 0x0A) {
-        if (byte == 0x0D) pasteAfterCr_ = true;
-        if (byte == 0x0D || !afterCr) push(named(NamedKey::Enter, {}));
+    if (part != LineEnds::Part::Text) {
+        if (part == LineEnds::Part::LineEnd) push(named(NamedKey::Enter, {}));
         return Outcome::Done;
     }
     if (byte == 0x09) {
@@ -636,7 +635,7 @@ KeyDecoder::Outcome KeyDecoder::decodePaste(std::string_view in, bool final, std
     }
     const Utf8 u = decodeUtf8(in, 0);
     if (u.status == Utf8::Status::Incomplete && !final) {
-        pasteAfterCr_ = afterCr;
+        pasteLines_ = before;
         return Outcome::NeedMore;
     }
     if (u.status == Utf8::Status::Valid) {

@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/LineEnds.h"
 #include "platform/PcKeys.h"
 #include "platform/Types.h"
 
@@ -104,7 +105,7 @@ private:
     std::string held_;
     std::deque<KeyCode> keys_;
     bool paste_ = false;
-    bool pasteAfterCr_ = false;
+    LineEnds pasteLines_;
     Skip skip_ = Skip::None;
 };
 

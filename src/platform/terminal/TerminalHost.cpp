@@ -135,10 +135,10 @@ void TerminalHost::askStartQuestions() {
     // Without an answer the cursor is taken to stand at the start of the last row, where a
     // shell's prompt usually leaves it.
     const TerminalSize size = tty_->size().value_or(TerminalSize{});
-    const unsigned row = a.cursorRow.value_or(std::min(size.rows, 25U)) - 1;
+    const unsigned row = a.cursorRow.value_or(std::min(size.rows, kPageRows)) - 1;
     const unsigned column = a.cursorColumn.value_or(1) - 1;
-    start_.video.cursorRow = static_cast<std::uint8_t>(std::min(row, 24U));
-    start_.video.cursorColumn = static_cast<std::uint8_t>(std::min(column, 79U));
+    start_.video.cursorRow = static_cast<std::uint8_t>(std::min(row, kPageRows - 1));
+    start_.video.cursorColumn = static_cast<std::uint8_t>(std::min(column, kPageColumns - 1));
     RenderOptions render = setup_.profile.render;
     render.synchronizedOutput = a.synchronizedOutput && (*a.synchronizedOutput == 1 || *a.synchronizedOutput == 2);
     renderer_ = Renderer(render, size, row, column);

@@ -11,7 +11,6 @@ namespace rootfind::platform::web {
 class BrowserPage : public Page {
 public:
     void present(const PageCells& cells, const PageCursor& cursor) override;
-    bool keyWaiting() override;
     std::optional<std::uint16_t> readKey() override;
     bool waitForKey(std::optional<int> upToMilliseconds) override;
     void sleep(int milliseconds) override;

@@ -1,17 +1,18 @@
 #pragma once
 // Page: the web page as the web host sees it, one call for each thing the page does for the
-// program. BrowserPage is the real one (the page's bridge object, called from WebAssembly);
-// tests stand in for it.
+// program. BrowserPage is the real one, the calls of the page's bridge (Bridge.h, where each
+// is described) from WebAssembly; tests stand in for it.
 
 #include <array>
 #include <cstdint>
 #include <optional>
 
+#include "platform/Types.h"
+
 namespace rootfind::platform::web {
 
-// The page always shows 80 x 25 cells, two bytes each (character, attribute), rows in order.
-inline constexpr unsigned kPageColumns = 80;
-inline constexpr unsigned kPageRows = 25;
+// The page always shows the 80 x 25 cells of the PC's page, two bytes each (character,
+// attribute), rows in order.
 inline constexpr std::size_t kPageBytes = std::size_t{kPageColumns} * kPageRows * 2;
 using PageCells = std::array<std::uint8_t, kPageBytes>;
 
@@ -30,19 +31,17 @@ class Page {
 public:
     virtual ~Page() = default;
 
-    // Shows the cells and the cursor; the page copies them at once.
+    // The bridge's present, readKey (none when no key waits), waitForKey (none: no limit),
+    // flushKeys and bell.
     virtual void present(const PageCells& cells, const PageCursor& cursor) = 0;
-    // The keys the page holds, as the firmware gives them (character | scan << 8), Ctrl-Break
-    // as 0 ahead of the keys typed before it; none waits for anything.
-    virtual bool keyWaiting() = 0;
     virtual std::optional<std::uint16_t> readKey() = 0;
-    // Suspends the program until a key waits (true) or upTo passes (false; none: no limit).
-    // The page goes on meanwhile: it draws, blinks and takes keys.
     virtual bool waitForKey(std::optional<int> upToMilliseconds) = 0;
-    // Suspends the program for the time given, whatever comes meanwhile.
-    virtual void sleep(int milliseconds) = 0;
     virtual void flushKeys() = 0;
     virtual void bell() = 0;
+    // Suspends the program for the time given, whatever comes meanwhile (a timer of the
+    // browser's, no call of the bridge). The page goes on meanwhile: it draws, blinks and takes
+    // keys.
+    virtual void sleep(int milliseconds) = 0;
 };
 
 }  // namespace rootfind::platform::web

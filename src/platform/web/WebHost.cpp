@@ -31,12 +31,12 @@ void pageOf(const Display& display, PageCells& cells, PageCursor& cursor) {
             cells[at + 1] = cell.attribute;
         }
     }
-    const bool monochrome = display.mode == 7;
+    const bool monochrome = isMonochromeMode(display.mode);
     cursor.row = display.cursorRow;
     cursor.column = display.cursorColumn;
     cursor.start = display.cursorShape.start;
     cursor.stop = display.cursorShape.stop;
-    cursor.lines = monochrome ? 14 : 8;
+    cursor.lines = cellScanLines(monochrome);
     if (cursor.row >= kPageRows || cursor.column >= kPageColumns) cursor.start |= CursorShape::kOff;
 }
 

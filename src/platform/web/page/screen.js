@@ -3,12 +3,13 @@
 // scaled by a whole number to the window and sharp on high-density screens. Only the cells
 // whose look changed are drawn again.
 
-// The PC's sixteen text colours, by colour number: the program's own table, made at build time.
-import { kPalette } from './keytables.js';
+// The PC's sixteen text colours, by colour number, the page's size and the scan lines of a
+// cell: the program's own tables, made at build time.
+import { kCellScanLines, kPageColumns, kPageRows, kPalette } from './keytables.js';
 
 export { kPalette };
-export const kColumns = 80;
-export const kRows = 25;
+export const kColumns = kPageColumns;
+export const kRows = kPageRows;
 export const kCellWidth = 8;
 export const kCellHeight = 16;
 
@@ -21,7 +22,7 @@ export const kCharacterPhaseMs = 16000 / 70;
 // cell of `lines` scan lines (8 on the colour text modes, 14 on the monochrome one); bit 5 of
 // the start line hides it.
 export const kCursorOff = 0x20;
-export const kHiddenCursor = { row: 0, column: 0, start: kCursorOff, stop: 0, lines: 8 };
+export const kHiddenCursor = { row: 0, column: 0, start: kCursorOff, stop: 0, lines: kCellScanLines[0] };
 
 // The scan lines of the 16-line cell that a cursor shape covers, or null when it is hidden.
 export function cursorLines(cursor) {

@@ -1,32 +1,22 @@
 // The page as the program's host sees it: the one object the web host calls (from C++,
-// through EM_JS and EM_ASYNC_JS on globalThis.rootfindPage), and nothing else.
+// through EM_JS and EM_ASYNC_JS on globalThis.rootfindPage). The calls the host makes, with
+// their arguments and what each does, are written once in src/platform/web/Bridge.h; the build
+// hands that list on as kBridgeCalls (keytables.js), and the page's tests hold this object
+// to it.
 //
-//   present(cells, cursor)   show the text page: cells, 4000 bytes (character, attribute) row
-//                            by row, copied at once; cursor { row, column, start, stop, lines }
-//                            as the firmware keeps it (0-based; scan lines of a cell of
-//                            `lines` lines, 8 by default; bit 5 of start hides it).
-//   keyWaiting()             is a key waiting; never waits.
-//   readKey()                the next key (character | scan << 8) or -1 when none; never
-//                            waits. A Ctrl-Break comes before the keys typed before it.
-//   waitForKey(ms)           a promise: true as soon as a key waits, false after ms
-//                            milliseconds (no limit when ms < 0). The one place the program
-//                            waits: the host suspends on it (Asyncify) until it settles.
-//   flushKeys()              forget the keys typed so far, Ctrl-Breaks and pasted text
-//                            included.
-//   bell()                   a short beep.
-//   endRun(exitCode)         the run is over: the screen stays as it is, the exit code and a
-//                            control to run again are shown beside it.
-//
-// The page's side: pushKey(code) for every key typed, pushText(text) for every paste,
-// startRun() as a run starts (with an empty keyboard, as a new program), onRunAgain(callback).
+// The page's own side: pushKey(code) for every key typed, pushText(text) for every paste,
+// startRun() as a run starts (with an empty keyboard, as a new program), endRun(exitCode) when
+// it is over (the screen stays, the exit code and a control to run again show beside it),
+// onRunAgain(callback), and shownThisRun() for the test hook.
 //
 // The keys wait here, in the order given, as a terminal's input buffer holds them: the host
 // takes them as its own 15-key buffer has room. A paste waits as its text, its keys made as
 // they are read, so the whole of a paste of any length reaches the program.
 
 import { TextKeys } from './keyboard.js';
+import { kPageColumns, kPageRows } from './keytables.js';
 
-export const kPageBytes = 80 * 25 * 2;
+export const kPageBytes = kPageColumns * kPageRows * 2;
 // Typed keys that may wait; one more rings the bell and is dropped, as the PC's keyboard
 // does when its buffer is full. A paste is one entry, however long.
 export const kKeyLimit = 4096;
@@ -41,11 +31,19 @@ export class PageBridge {
     this.waiters = [];
     this.runAgain = null;
     this.audio = null;
+    this.presented = false;
   }
 
   present(cells, cursor) {
     if (cells.length < kPageBytes) throw new RangeError(`a page has ${kPageBytes} bytes, not ${cells.length}`);
     this.screen.present(cells, cursor);
+    this.presented = true;
+  }
+
+  // The page the run last started presented last, as the screen holds it, or null before its
+  // first: the test hook's view.
+  shownThisRun() {
+    return this.presented ? { cells: this.screen.cells, cursor: this.screen.cursor } : null;
   }
 
   keyWaiting() {
@@ -123,6 +121,7 @@ export class PageBridge {
 
   startRun() {
     this.flushKeys();
+    this.presented = false;
   }
 
   onRunAgain(callback) {

@@ -8,13 +8,12 @@
 // what the run time writes elsewhere goes to the browser's console at most.
 //
 // globalThis.rootfindHost is the test hook of the run last started: shownPage() the cells
-// (character, attribute) and cursor the host last showed, text(row) one row of it as text.
+// (character, attribute) and cursor the host last showed (all zero before its first), as the
+// bridge holds them, text(row) one row of it as text.
 
+import { kPageBytes } from './bridge.js';
+import { kPageColumns as kColumns, kPageRows as kRows } from './keytables.js';
 import createRootfind from './rootfind.js';
-
-const kColumns = 80;
-const kRows = 25;
-const kPageBytes = kColumns * kRows * 2;
 
 let compiled = null;
 
@@ -28,13 +27,13 @@ function compile() {
   return compiled;
 }
 
-function hookOf(module) {
+function hookOf(page) {
   return {
     shownPage() {
-      const at = module._rootfindShownPage();
-      const bytes = module.HEAPU8.slice(at, at + kPageBytes + 5);
-      const [row, column, start, stop, lines] = bytes.subarray(kPageBytes);
-      return { cells: Array.from(bytes.subarray(0, kPageBytes)), cursor: { row, column, start, stop, lines } };
+      const shown = page.shownThisRun();
+      if (!shown) return { cells: new Array(kPageBytes).fill(0), cursor: { row: 0, column: 0, start: 0, stop: 0, lines: 0 } };
+      const { row, column, start, stop, lines } = shown.cursor;
+      return { cells: Array.from(shown.cells), cursor: { row, column, start, stop, lines } };
     },
     text(row) {
       const { cells } = this.shownPage();
@@ -60,6 +59,6 @@ export default async function run(page) {
     printErr: (text) => console.warn(text),
   });
   if (globalThis.rootfindPage !== page) globalThis.rootfindPage = page;
-  globalThis.rootfindHost = hookOf(module);
+  globalThis.rootfindHost = hookOf(page);
   return module.ccall('main', 'number', ['number', 'number'], [0, 0], { async: true });
 }

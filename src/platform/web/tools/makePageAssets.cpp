@@ -5,10 +5,11 @@
 //                 first, the leftmost pixel in the top bit; found through the character the
 //                 code page shows for each code, in the first font that has a glyph drawn
 //                 for it (no one VGA console font holds all of code page 437).
-//   keytables.js  the PC palette, the PC key codes (character | scan << 8, or -1 for none) of every named key
-//                 and of every key of the US layout, for the eight Shift/Alt/Ctrl states
-//                 (index: Shift 1, Alt 2, Ctrl 4), and the code of every typed Unicode
-//                 character that has one.
+//   keytables.js  the page's size, the scan lines of a cell, the PC palette, the PC key codes
+//                 (character | scan << 8, or -1 for none) of every named key and of every key
+//                 of the US layout, for the eight Shift/Alt/Ctrl states (index: Shift 1, Alt 2,
+//                 Ctrl 4), the code of every typed Unicode character that has one, where lines
+//                 end in pasted text, and the calls the web host makes on the page's bridge.
 
 #include <array>
 #include <cstdio>
@@ -18,12 +19,17 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "PsfFont.h"
 #include "platform/CodePage437.h"
+#include "platform/LineEnds.h"
 #include "platform/Palette.h"
 #include "platform/PcKeys.h"
+#include "platform/Types.h"
+#include "platform/web/Bridge.h"
 
 namespace {
 
@@ -109,8 +115,55 @@ std::string statesRow(CodeOf codeOf) {
     return row + "]";
 }
 
+// Where lines end (platform/LineEnds.h): for CR and LF, their part after anything else and
+// after a CR: "end" (a line end), "second" (the LF of a CR LF) or "text".
+std::string lineEndsTable() {
+    using rootfind::platform::LineEnds;
+    const auto name = [](LineEnds::Part part) {
+        switch (part) {
+            case LineEnds::Part::LineEnd: return "\"end\"";
+            case LineEnds::Part::SecondOfCrLf: return "\"second\"";
+            case LineEnds::Part::Text: break;
+        }
+        return "\"text\"";
+    };
+    std::string out = "// Where lines end in pasted text: the part of a CR or LF after anything else, and after a CR.\n";
+    out += "export const kLineEndParts = {\n";
+    for (const auto& [byte, escaped] : {std::pair{std::uint8_t{'\r'}, "\\r"}, std::pair{std::uint8_t{'\n'}, "\\n"}}) {
+        out += std::string("  \"") + escaped + "\": [" + name(LineEnds::partOf(byte, false)) + ", " +
+               name(LineEnds::partOf(byte, true)) + "],\n";
+    }
+    return out + "};\n";
+}
+
+// The calls of the page's bridge (platform/web/Bridge.h), by name with their arguments.
+std::string bridgeTable() {
+    std::string out = "// The calls the web host makes on the page's bridge, with their arguments.\nexport const kBridgeCalls = [\n";
+    for (const auto& call : rootfind::platform::web::kBridgeCalls) {
+        out += "  { name: \"" + std::string(call.name) + "\", arguments: [";
+        std::string_view rest = call.arguments;
+        bool first = true;
+        while (!rest.empty()) {
+            const std::size_t comma = rest.find(',');
+            std::string_view argument = rest.substr(0, comma);
+            while (!argument.empty() && argument.front() == ' ') argument.remove_prefix(1);
+            out += std::string(first ? "" : ", ") + "\"" + std::string(argument) + "\"";
+            first = false;
+            rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+        }
+        out += "] },\n";
+    }
+    return out + "];\n";
+}
+
 std::string keyTables() {
-    std::string out = "// Made at build time from the program's PC key, code page 437 and palette tables.\n";
+    std::string out = "// Made at build time from the program's page, PC key, code page 437, palette, line-end and\n";
+    out += "// bridge tables.\n";
+    out += "// The PC's text page: columns, rows; the scan lines of a cell in colour and in monochrome.\n";
+    out += "export const kPageColumns = " + std::to_string(rootfind::platform::kPageColumns) + ";\n";
+    out += "export const kPageRows = " + std::to_string(rootfind::platform::kPageRows) + ";\n";
+    out += "export const kCellScanLines = [" + std::to_string(rootfind::platform::cellScanLines(false)) + ", " +
+           std::to_string(rootfind::platform::cellScanLines(true)) + "];\n";
     out += "// The PC's sixteen text colours as 0xRRGGBB, by colour number.\nexport const kPalette = [";
     for (std::size_t i = 0; i < rootfind::platform::kPcPalette.size(); ++i) {
         char colour[16];
@@ -140,7 +193,7 @@ std::string keyTables() {
         out += (count++ % 8 == 0) ? "\n  " : " ";
         out += "[" + std::to_string(static_cast<unsigned>(c)) + "," + std::to_string(*code) + "],";
     }
-    return out + "\n]);\n";
+    return out + "\n]);\n" + lineEndsTable() + bridgeTable();
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // code in code page 437, and characters outside it give nothing. Shift, Ctrl and Alt take
 // the codes of the program's own tables (keytables.js, made at build time).
 
-import { kCharacterKeys, kNamedKeys, kTypedCodes } from './keytables.js';
+import { kCharacterKeys, kLineEndParts, kNamedKeys, kTypedCodes } from './keytables.js';
 
 export const kCtrlBreak = 0x0000;
 export const kEnter = 0x0D | 0x1C << 8;
@@ -67,12 +67,12 @@ export function isPaste(event) {
   return (event.ctrlKey && !event.altKey && event.code === 'KeyV') || (event.shiftKey && event.key === 'Insert');
 }
 
-// The key that types a character of pasted text, or undefined for none: a line end (CR, LF
-// or CR LF, so an LF after a CR gives nothing) is Enter, a tab is Tab, other control
-// characters and characters outside code page 437 give nothing.
+// The key that types a character of pasted text, or undefined for none: a line end (the
+// program's rule, kLineEndParts: CR, LF or CR LF, so an LF after a CR gives nothing) is Enter,
+// a tab is Tab, other control characters and characters outside code page 437 give nothing.
 function keyOfPastedCharacter(character, afterCr) {
-  if (character === '\r') return kEnter;
-  if (character === '\n') return afterCr ? undefined : kEnter;
+  const lineEnd = kLineEndParts[character];
+  if (lineEnd !== undefined) return lineEnd[afterCr ? 1 : 0] === 'end' ? kEnter : undefined;
   if (character === '\t') return kTab;
   if (/^[ -~]$/.test(character)) {
     // A capital is its letter's key with Shift.

@@ -149,8 +149,8 @@ ConsoleHost::ConsoleHost(ConsoleSetup setup)
     if (GetConsoleScreenBufferInfo(setup_.screen, &info) != 0) {
         const int row = info.dwCursorPosition.Y - origin_.Y;
         const int column = info.dwCursorPosition.X - origin_.X;
-        start_.video.cursorRow = static_cast<std::uint8_t>(std::clamp(row, 0, 24));
-        start_.video.cursorColumn = static_cast<std::uint8_t>(std::clamp(column, 0, 79));
+        start_.video.cursorRow = static_cast<std::uint8_t>(std::clamp(row, 0, int{kPageRows} - 1));
+        start_.video.cursorColumn = static_cast<std::uint8_t>(std::clamp(column, 0, int{kPageColumns} - 1));
     }
 }
 
@@ -281,7 +281,7 @@ SHORT ConsoleHost::bufferColumn(unsigned pageColumn) const {
 }
 
 void ConsoleHost::placeCursor(const Display& frame) {
-    const bool monochrome = frame.mode == 7;
+    const bool monochrome = isMonochromeMode(frame.mode);
     if (!shapeShown_ || !(frame.cursorShape == shownShape_)) {
         const CONSOLE_CURSOR_INFO cursor = consoleCursor(frame.cursorShape, monochrome);
         SetConsoleCursorInfo(setup_.screen, &cursor);

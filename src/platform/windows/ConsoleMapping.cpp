@@ -90,7 +90,7 @@ std::wstring blinkText(std::span<const Cell> cells) {
 }
 
 CONSOLE_CURSOR_INFO consoleCursor(CursorShape shape, bool monochrome) {
-    const unsigned cellLines = bottomScanLine(monochrome) + 1U + (monochrome ? 1U : 0U);
+    const unsigned cellLines = cellScanLines(monochrome);
     const unsigned start = shape.start & 0x1FU;
     const unsigned stop = shape.stop & 0x1FU;
     const unsigned lines = start <= stop ? std::min(stop, cellLines - 1U) + 1U - std::min(start, cellLines - 1U)

@@ -8,6 +8,7 @@
 #   deps.sh check                 that, plus the release checks: clang-tidy, lintian, mandoc
 #                                 and hardening-check
 #   deps.sh web                   that, plus the browser build and headless Chromium
+#   deps.sh portable              that, plus what the portable binary's test reads it with
 #
 # A cross build needs the target's builds of the libraries the tests link. They come through
 # Debian's multiarch: the architecture is added to dpkg, and apt then keeps the host's and the
@@ -38,6 +39,8 @@ case "${1:-}" in
   # 32-bit x86 runs on the 64-bit host itself: no emulator.
   i386 | i686) foreign=i386; packages+=(g++-i686-linux-gnu) ;;
   check) packages+=(clang-tidy lintian mandoc devscripts) ;;
+  # The portable binary's test: file, and hardening-check from devscripts.
+  portable) packages+=(file devscripts) ;;
   # The 64-bit Windows build and its test run: mingw-w64 with POSIX threads, the GoogleTest
   # sources to build with it, Wine (the 64-bit loader and the `wine` command), zip for the release.
   windows) packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64 zip) ;;
@@ -46,7 +49,7 @@ case "${1:-}" in
   web)
     packages+=(emscripten googletest console-setup-linux chromium chromium-driver python3-selenium)
     command -v node >/dev/null 2>&1 || packages+=(nodejs) ;;
-  *) echo "deps: unknown target '$1' (arm64, s390x, i686, windows, web or check)" >&2; exit 2 ;;
+  *) echo "deps: unknown target '$1' (arm64, s390x, i686, windows, web, portable or check)" >&2; exit 2 ;;
 esac
 if [ -n "$foreign" ] && [ "$unpacked" = 0 ]; then
   for p in "${target_libraries[@]}"; do packages+=("$p:$foreign"); done

@@ -5,6 +5,7 @@
 # and the licence, in a folder of that name.
 #   x86_64  built on this host, both arithmetic backends
 #   arm64   Debian's cross compiler and its arm64 libraries (scripts/deps.sh arm64)
+# The build type is the Debian package's, its binary stripped as there.
 # The tarball's files carry the date of the latest changelog entry (or SOURCE_DATE_EPOCH), no
 # owner and a fixed order, so that the same sources give the same bytes.
 set -euo pipefail
@@ -16,7 +17,7 @@ jobs=${JOBS:-$(nproc)}
 gen=()
 command -v ninja >/dev/null 2>&1 && gen=(-G Ninja)
 
-args=(-DCMAKE_BUILD_TYPE=Release -DROOTFIND_STATIC=ON -DROOTFIND_TESTS=OFF -DROOTFIND_WERROR=ON)
+args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DROOTFIND_STATIC=ON -DROOTFIND_TESTS=OFF -DROOTFIND_WERROR=ON)
 case "$arch" in
   x86_64) strip=strip ;;
   arm64) strip=aarch64-linux-gnu-strip; args+=(-DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-aarch64.cmake) ;;

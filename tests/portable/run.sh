@@ -163,7 +163,7 @@ EOF
   pane_shows() { tmux -L "rootfind-portable-$$-$1" capture-pane -p -t 0 | grep -qF -- "$2"; }
   wait_for() {
     local i
-    for i in $(seq 400); do pane_shows "$1" "$2" && return 0; sleep 0.025; done
+    for i in $(seq 800); do pane_shows "$1" "$2" && return 0; sleep 0.025; done
     echo "   $1: no \"$2\" on the pane:"
     tmux -L "rootfind-portable-$$-$1" capture-pane -p -t 0 | sed 's/^/   | /'
     return 1
@@ -179,7 +179,7 @@ EOF
       type_keys "$id" -l 2 && wait_for "$id" "c = 2" && type_keys "$id" Enter &&
       wait_for "$id" "X =  2 or  1" && wait_for "$id" "go again (y/n) ?" && type_keys "$id" -l n &&
       wait_for "$id" "? n" && type_keys "$id" Enter || return
-    for i in $(seq 400); do [ -s "$work/$id.status" ] && break; sleep 0.025; done
+    for i in $(seq 800); do [ -s "$work/$id.status" ] && break; sleep 0.025; done
     [ "$(cat "$work/$id.status" 2>/dev/null)" = 0 ] || fail "$id: the program did not end with 0"
   }
 

@@ -129,10 +129,17 @@ EOF
     for backend in "NO87=" "without NO87"; do
       : >"$actual"
       for input in "$work"/*.in; do
-        if [ "$backend" = NO87= ]; then env -i NO87= "$program" <"$input" >>"$actual"; else env -i "$program" <"$input" >>"$actual"; fi
+        if [ "$backend" = NO87= ]; then
+          env -i NO87= "$program" <"$input" >>"$actual" 2>>"$work/errors"
+        else
+          env -i "$program" <"$input" >>"$actual" 2>>"$work/errors"
+        fi
         printf '[exit %d]\r\n' $? >>"$actual"
       done
-      if cmp "$actual" tests/e2e/transcripts/batch-runs.txt; then
+      if [ -s "$work/errors" ]; then
+        echo "   $backend: on standard error:" && sed 's/^/   | /' "$work/errors"
+        status=1
+      elif cmp "$actual" tests/e2e/transcripts/batch-runs.txt; then
         echo "   $backend: the same bytes"
       else
         status=1
@@ -205,7 +212,6 @@ EOF
   # read, it gives the dialogue as lines from row 1; the built-in description would draw the
   # page, its greeting on row 5.
   places() {
-    [ "$arch" = x86_64 ] || { echo "   (on x86_64 only)"; return 0; }
     printf 'xterm-256color|an entry of the test without cursor addressing,\n\tcols#80, lines#25, kbs=^?,\n' >"$work/entry.ti"
     # The folder, and the environment that names it.
     local places=(
@@ -231,7 +237,11 @@ EOF
     rm -rf "${root:?}"/etc "$root"/lib "$root"/usr "$root"/home "$root"/t*
     return $status
   }
-  check "the terminfo entry read from each usual place in the root" places
+  if [ "$arch" = x86_64 ]; then
+    check "the terminfo entry read from each usual place in the root" places
+  else
+    skipped+=("the terminfo places (the arm64 binary runs outside the root, under qemu)")
+  fi
 fi
 
 for s in "${skipped[@]}"; do echo "portable-test: skipped: $s"; done

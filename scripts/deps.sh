@@ -21,9 +21,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev   # unit tests and benchmarks
   libgmp-dev libmpfr-dev                       # exact references in the arithmetic tests
   libncurses-dev                               # terminfo look-ups (libtinfo); ncurses as a measured peer
-  ncurses-term                                 # every terminal's entry, to check the built-in descriptions by
   libvterm-dev tmux                            # the terminal tests: an emulator library and a real terminal
   clang libclang-rt-14-dev                     # libFuzzer and the sanitizer runtimes
+  ncurses-term                                 # every terminal's entry, to check the built-in descriptions by
 )
 
 # The libraries the tests link, in the target's build for a cross build.

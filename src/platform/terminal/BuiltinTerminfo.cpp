@@ -13,7 +13,8 @@ struct Description {
     bool cursorShapes;     // Ss
 };
 
-// Every one addresses the cursor with the ANSI sequence (cup) and sends DEL for Backspace (kbs).
+// Every one addresses the cursor with the ANSI sequence (cup=\E[%i%p1%d;%p2%dH) and sends DEL
+// for Backspace (kbs=^?).
 constexpr int kDirect = 0x1000000;  // 24-bit colour, as the -direct entries count it
 constexpr std::array kDescriptions = {
     //          term                     bce    colors   Ss

@@ -6,7 +6,7 @@
 #     the packaged one is (hardening-check), position-independent where the build had static PIE;
 #   - in an empty root (a folder holding the binary alone: no library, no terminfo) it gives
 #     the committed batch transcript byte for byte, on both arithmetic backends (x86_64);
-#   - in tmux from that root, the whole-program terminal suite of NATIVE_BUILD passes, and a
+#   - in tmux from that root, the whole-program terminal suites of NATIVE_BUILD pass, and a
 #     pass in each common terminal type (its description built in) writes the same bytes as the
 #     native build's program reading the machine's terminfo;
 #   - with a database in the root, the entry is read from each of the usual places.
@@ -149,13 +149,24 @@ EOF
   }
   check "the committed batch transcript in the empty root, with NO87 and without" transcript
 
+  # The native build's whole-program suites in tmux (the scenarios too, where it has them), all
+  # but the line-mode test, which runs a VT52 by the entry only the machine's database has.
   e2e() {
-    ROOTFIND_E2E_PROGRAM=$program "$native/tests/terminal/terminal_e2e_test" --gtest_brief=1 >"$work/e2e.log" 2>&1
-    local status=$?
-    tail -n 3 "$work/e2e.log" | sed 's/^/   /'
-    [ $status -eq 0 ] || { cat "$work/e2e.log"; return 1; }
+    local suite status=0
+    for suite in terminal_e2e_test terminal_scenario_test; do
+      [ -x "$native/tests/terminal/$suite" ] || continue
+      ROOTFIND_E2E_PROGRAM=$program "$native/tests/terminal/$suite" --gtest_brief=1 \
+        --gtest_filter=-LineModeTerminal.* >"$work/$suite.log" 2>&1
+      if [ $? -eq 0 ]; then
+        echo "   $suite: $(grep -m1 -o '[0-9]* tests\? from .*ran' "$work/$suite.log"), passed"
+      else
+        cat "$work/$suite.log"
+        status=1
+      fi
+    done
+    return $status
   }
-  check "the terminal suite in tmux from the empty root" e2e
+  check "the terminal suites in tmux from the empty root" e2e
 
   # One pane of 80 x 25 running a command once the pane's output is being recorded
   # ($work/ID.out), its exit status in $work/ID.status.

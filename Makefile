@@ -78,6 +78,25 @@ WINDOWS_ZIP = build-windows/rootfind-$(shell grep -m1 -oE 'rootfind VERSION [0-9
 windows-package: windows
 	@scripts/package-windows.sh build-windows $(WINDOWS_ZIP)
 
+# One static binary for any Linux distribution (the C and C++ run times and libtinfo inside)
+# and its tarball, build-portable-ARCH/rootfind-VERSION-linux-ARCH.tar.gz: ARCH=x86_64 (the
+# default here) or ARCH=arm64 (Debian's cross compiler; adding the target's libraries may upgrade
+# host packages). `make portable-test` tests it in an empty root (as root) and in tmux, the arm64
+# one under qemu, beside the native build in $(BUILD).
+.PHONY: portable portable-test portable-clean
+PORTABLE_ARCH = $(if $(filter command line environment,$(origin ARCH)),$(ARCH),x86_64)
+portable:
+	@scripts/deps.sh $(filter arm64,$(PORTABLE_ARCH))
+	@JOBS=$(JOBS) scripts/portable.sh $(PORTABLE_ARCH)
+
+portable-test: portable build
+	@scripts/deps.sh portable
+	@tests/portable/run.sh $(PORTABLE_ARCH) build-portable-$(PORTABLE_ARCH) $(BUILD)
+
+clean: portable-clean
+portable-clean:
+	rm -rf build-portable-x86_64 build-portable-arm64
+
 # The browser build: WebAssembly through emscripten (software arithmetic only) in build-web/,
 # its unit tests under Node, the page tested in headless Chromium.
 WEB_ENV = NODE_PATH=/usr/share/nodejs

@@ -29,6 +29,18 @@ if(WIN32)
   # non-executable stack and heap (DEP).
   target_link_libraries(rootfind_options INTERFACE rootfind_stack_guard ssp)
   target_link_options(rootfind_hardening INTERFACE -Wl,--dynamicbase,--high-entropy-va,--nxcompat)
+elseif(ROOTFIND_STATIC)
+  # One self-contained binary (the C and C++ run times and libtinfo inside, no interpreter):
+  # still position-independent where the C library has the start files for that (static PIE),
+  # a fixed image where it has not.
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -static-pie rootfind_have_static_pie)
+  if(rootfind_have_static_pie)
+    target_link_options(rootfind_hardening INTERFACE -static-pie -Wl,-z,relro,-z,now -Wl,-z,noexecstack)
+  else()
+    message(STATUS "No static PIE with this toolchain: a static binary at a fixed address")
+    target_link_options(rootfind_hardening INTERFACE -static -Wl,-z,relro,-z,now -Wl,-z,noexecstack)
+  endif()
 else()
   target_link_options(rootfind_hardening INTERFACE -pie -Wl,-z,relro,-z,now -Wl,-z,noexecstack)
 endif()

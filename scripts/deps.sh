@@ -11,6 +11,7 @@
 #   deps.sh reproducible          the packages, plus reprotest and what its variations need,
 #                                 and diffoscope
 #   deps.sh web                   that, plus the browser build and headless Chromium
+#   deps.sh portable              that, plus what the portable binary's test reads it with
 #
 # A cross build needs the target's builds of the libraries the tests link. They come through
 # Debian's multiarch: the architecture is added to dpkg, and apt then keeps the host's and the
@@ -26,6 +27,7 @@ packages=(
   ncurses-base                                 # the terminfo entries the tests run under (dumb, vt52, xterm)
   libvterm-dev tmux                            # the terminal tests: an emulator library and a real terminal
   clang libclang-rt-14-dev                     # libFuzzer and the sanitizer runtimes
+  ncurses-term                                 # every terminal's entry, to check the built-in descriptions by
 )
 
 # The libraries the tests link, in the target's build for a cross build.
@@ -45,6 +47,8 @@ case "${1:-}" in
   # reprotest's variations: faketime (time), disorderfs (file order), every locale, sudo (user
   # and host name).
   reproducible) packages+=(rpm reprotest faketime disorderfs locales-all sudo diffoscope-minimal) ;;
+  # The portable binary's test: file, and hardening-check from devscripts.
+  portable) packages+=(file devscripts) ;;
   # The 64-bit Windows build and its test run: mingw-w64 with POSIX threads, the GoogleTest
   # sources to build with it, Wine (the 64-bit loader and the `wine` command), zip for the release.
   windows) packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64 zip) ;;
@@ -53,7 +57,7 @@ case "${1:-}" in
   web)
     packages+=(emscripten googletest console-setup-linux chromium chromium-driver python3-selenium)
     command -v node >/dev/null 2>&1 || packages+=(nodejs) ;;
-  *) echo "deps: unknown target '$1' (arm64, s390x, i686, windows, web, package, check or reproducible)" >&2; exit 2 ;;
+  *) echo "deps: unknown target '$1' (arm64, s390x, i686, windows, web, package, check, reproducible or portable)" >&2; exit 2 ;;
 esac
 if [ -n "$foreign" ] && [ "$unpacked" = 0 ]; then
   for p in "${target_libraries[@]}"; do packages+=("$p:$foreign"); done

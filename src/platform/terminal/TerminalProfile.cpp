@@ -1,5 +1,7 @@
 #include "platform/terminal/TerminalProfile.h"
 
+#include "platform/terminal/BuiltinTerminfo.h"
+
 #include <curses.h>
 #include <term.h>
 
@@ -46,8 +48,9 @@ Terminfo readTerminfo(const std::string& term) {
     Terminfo info;
     if (term.empty()) return info;
     int error = 0;
-    // setupterm on no descriptor: only the database is read, the terminal is left alone.
-    if (setupterm(term.c_str(), -1, &error) != OK || error != 1) return info;
+    // setupterm on no descriptor: only the database is read, the terminal is left alone. A
+    // type the database lacks (or a machine without one) may still be a common one built in.
+    if (setupterm(term.c_str(), -1, &error) != OK || error != 1) return builtinTerminfo(term);
     info.found = true;
     info.backgroundErase = tigetflag(const_cast<char*>("bce")) > 0;
     info.colours = tigetnum(const_cast<char*>("colors"));

@@ -23,6 +23,15 @@ import yaml
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 MEMBERS = {"rootfind.exe", "README.txt", "LICENSE"}
+# Every field the manifests hold is checked below: one that is not is a fault.
+WINGET_COMMON = {"PackageIdentifier", "PackageVersion", "ManifestType", "ManifestVersion"}
+WINGET_FIELDS = {
+    "version": WINGET_COMMON | {"DefaultLocale"},
+    "installer": WINGET_COMMON | {"InstallerType", "NestedInstallerType", "NestedInstallerFiles", "Installers"},
+    "defaultLocale": WINGET_COMMON | {"PackageLocale", "Publisher", "PackageName", "License", "Copyright",
+                                      "ShortDescription", "Moniker"},
+}
+SCOOP_FIELDS = {"version", "description", "license", "url", "hash", "bin"}
 faults = []
 
 
@@ -90,16 +99,22 @@ def check_winget(folder, release, sha256, members):
     expect("winget RelativeFilePath", nested[0].get("RelativeFilePath") in members, True)
     expect("winget RelativeFilePath", nested[0].get("RelativeFilePath"), "rootfind.exe")
     expect("winget PortableCommandAlias", nested[0].get("PortableCommandAlias"), "rootfind")
+    expect("winget NestedInstallerFiles' fields", sorted(nested[0]), ["PortableCommandAlias", "RelativeFilePath"])
     installers = installer.get("Installers") or [{}]
     expect("winget Installers count", len(installers), 1)
     expect("winget Architecture", installers[0].get("Architecture"), "x64")
     expect("winget InstallerUrl", installers[0].get("InstallerUrl"), release["url"])
     expect("winget InstallerSha256", str(installers[0].get("InstallerSha256")).lower(), sha256)
+    expect("winget Installers' fields", sorted(installers[0]), ["Architecture", "InstallerSha256", "InstallerUrl"])
 
     expect("winget Publisher", locale.get("Publisher"), release["authors"])
     expect("winget PackageName", locale.get("PackageName"), "rootfind")
     expect("winget License", locale.get("License"), "MIT")
+    expect("winget Copyright", locale.get("Copyright"), release["copyright"])
     expect("winget ShortDescription", locale.get("ShortDescription"), release["description"])
+    expect("winget Moniker", locale.get("Moniker"), "rootfind")
+    for kind, (file, manifest) in manifests.items():
+        expect(f"winget {file}: the fields", sorted(manifest), sorted(WINGET_FIELDS[kind]))
 
 
 def check_scoop(path, release, sha256, members):
@@ -112,6 +127,7 @@ def check_scoop(path, release, sha256, members):
     expect("scoop bin in the zip", manifest.get("bin") in members, True)
     expect("scoop license", manifest.get("license"), "MIT")
     expect("scoop description", manifest.get("description"), release["description"])
+    expect("scoop's fields", sorted(manifest), sorted(SCOOP_FIELDS))
 
 
 def main():

@@ -2,7 +2,8 @@
 """CheckResources.py PROGRAM VERSION DESCRIPTION: what Windows shows of a program is in its
 resource table. The version resource: the fixed file and product versions and the strings of
 Properties, Details (names, VERSION, DESCRIPTION, the authors, the MIT licence); the icon: an
-image at each of 16, 24, 32, 48, 64, 128 and 256 pixels, blue on green in the PC's colours; the
+image at each of 16, 24, 32, 48, 64, 128 and 256 pixels, blue on green in the PC's colours, the
+same picture at every size; the
 application manifest: the Windows versions from 7 to 11, UTF-8 as the active code page, no
 elevation. Says every fault found and fails with them."""
 import struct
@@ -162,13 +163,13 @@ def pixels_of_png(data):
 
 
 def pixels_of_bitmap(data):
-    """The (r, g, b) pixels of an icon's 32-bit bitmap: (width, height, pixels)."""
+    """The (r, g, b) pixels of an icon's 32-bit bitmap, top row first: (width, height, pixels)."""
     size, width, height, _, bits = struct.unpack_from("<IiiHH", data)
     if size != 40 or bits != 32:
         raise ValueError(f"bitmap header of {size} bytes, {bits} bits a pixel")
     height //= 2  # the colour image and the mask
-    colour = data[40:40 + width * height * 4]
-    return width, height, [(colour[i + 2], colour[i + 1], colour[i]) for i in range(0, len(colour), 4)]
+    rows = [data[40 + y * width * 4:40 + (y + 1) * width * 4] for y in reversed(range(height))]
+    return width, height, [(row[i + 2], row[i + 1], row[i]) for row in rows for i in range(0, len(row), 4)]
 
 
 def check_icon(found):
@@ -177,7 +178,7 @@ def check_icon(found):
         faults.append("no icon")
         return
     _, kind, count = struct.unpack_from("<HHH", group)
-    sizes = set()
+    sizes, pictures = set(), {}
     for i in range(count):
         width, height, _, _, _, bits, length, number = struct.unpack_from("<BBBBHHIH", group, 6 + 14 * i)
         width, height = width or 256, height or 256
@@ -197,8 +198,15 @@ def check_icon(found):
         if colours != {BLUE, GREEN} or pixels.count(GREEN) <= pixels.count(BLUE):
             faults.append(f"the {width}-pixel icon is not blue on green: colours {sorted(colours)}")
         sizes.add(width)
+        # The picture on a 16 x 16 grid, each cell's middle pixel: the same at every size (a
+        # bitmap's rows are stored bottom first, a PNG's top first).
+        middles = [(2 * i + 1) * width // 32 for i in range(16)]
+        pictures[width] = [pixels[y * width + x] == BLUE for y in middles for x in middles]
     if kind != 1 or sizes != ICON_SIZES:
         faults.append(f"icon sizes {sorted(sizes)}, not {sorted(ICON_SIZES)}")
+    for width, picture in pictures.items():
+        if picture != pictures.get(256, picture):
+            faults.append(f"the {width}-pixel icon does not show the 256-pixel icon's picture")
 
 
 def check_manifest(data):

@@ -2,10 +2,9 @@
 """CheckResources.py PROGRAM VERSION DESCRIPTION: what Windows shows of a program is in its
 resource table. The version resource: the fixed file and product versions and the strings of
 Properties, Details (names, VERSION, DESCRIPTION, the authors, the MIT licence); the icon: an
-image at each of 16, 24, 32, 48, 64, 128 and 256 pixels, blue on green in the PC's colours, the
-same picture at every size; the
-application manifest: the Windows versions from 7 to 11, UTF-8 as the active code page, no
-elevation. Says every fault found and fails with them."""
+image at each of 16, 24, 32, 48, 64, 128 and 256 pixels, blue on green in the PC's colours,
+the same picture at every size; the application manifest: the Windows versions from 7 to 11,
+UTF-8 as the active code page, no elevation. Says every fault found and fails with them."""
 import struct
 import sys
 import xml.etree.ElementTree as ElementTree

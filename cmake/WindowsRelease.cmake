@@ -6,7 +6,7 @@
 # compiles them as an object library of their own, which takes none of the compiler's options.
 #
 # The release (packaging/windows/, `make windows-package`): README.txt with CR LF line ends, and
-# windows-release.json, what release.py and check-release.py take the version, the names and
+# windows-release.json, what release.py and check_release.py take the version, the names and
 # the download address from.
 enable_language(RC)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)

@@ -6,7 +6,7 @@ CMAKE_GEN = $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 PREFIX   ?= /usr/local
 ARCH     ?= arm64
 
-.PHONY: all deps configure build run test bench fuzz long sanitize cross arm tidy windows windows-test windows-bench windows-package web web-test-unit web-test web-serve web-figures install package package-check reproducible clean
+.PHONY: all deps configure build run test bench fuzz long sanitize cross arm tidy windows windows-test windows-bench windows-package windows-package-check web web-test-unit web-test web-serve web-figures install package package-check reproducible clean
 
 all: build
 
@@ -72,11 +72,14 @@ windows-bench: windows
 	@bench/windows/startup.sh build-windows
 	@tests/windows/wine.sh $(CURDIR)/build-windows/wine build-windows/tests/windows/console_output_figures.exe
 
-# The Windows release: rootfind.exe (its debugging sections stripped) with the README and the
-# licence in one zip (scripts/package-windows.sh); a file missing is an error, not a smaller zip.
+# The Windows release: rootfind.exe (its debugging sections stripped) with the user's README.txt
+# (packaging/windows/, CR LF line ends) and the licence in one zip (scripts/package-windows.sh);
+# a file missing is an error, not a smaller zip. Beside the zip, SHA256SUMS and the winget and
+# scoop manifests, made from it (packaging/windows/release.py).
 WINDOWS_ZIP = build-windows/rootfind-$(shell grep -m1 -oE 'rootfind VERSION [0-9.]+' CMakeLists.txt | cut -d' ' -f3)-windows-x86_64.zip
 windows-package: windows
 	@scripts/package-windows.sh build-windows $(WINDOWS_ZIP)
+	@packaging/windows/release.py build-windows $(WINDOWS_ZIP)
 
 # One static binary for any Linux distribution (the C and C++ run times and libtinfo inside)
 # and its tarball, build-portable-ARCH/rootfind-VERSION-linux-ARCH.tar.gz: ARCH=x86_64 (the
@@ -96,6 +99,11 @@ portable-test: portable build
 clean: portable-clean
 portable-clean:
 	rm -rf build-portable-x86_64 build-portable-arm64
+
+# The release checked: the zip's files and its program's resources, SHA256SUMS, and every field
+# of the winget and scoop manifests against the zip (packaging/windows/check_release.py).
+windows-package-check: windows-package
+	@packaging/windows/check_release.py build-windows $(WINDOWS_ZIP)
 
 # The browser build: WebAssembly through emscripten (software arithmetic only) in build-web/,
 # its unit tests under Node, the page tested in headless Chromium.

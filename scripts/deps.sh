@@ -50,8 +50,10 @@ case "${1:-}" in
   # The portable binary's test: file, and hardening-check from devscripts.
   portable) packages+=(file devscripts) ;;
   # The 64-bit Windows build and its test run: mingw-w64 with POSIX threads, the GoogleTest
-  # sources to build with it, Wine (the 64-bit loader and the `wine` command), zip for the release.
-  windows) packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64 zip) ;;
+  # sources to build with it, Wine (the 64-bit loader and the `wine` command), zip for the release;
+  # Python, which draws the icon from the PC font of console-setup-linux, checks the program's
+  # resources and writes and checks the release's manifests (YAML read by python3-yaml).
+  windows) packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64 zip python3 python3-yaml console-setup-linux) ;;
   # The browser build and its tests: emscripten (GoogleTest from the googletest sources), the
   # PC font from console-setup-linux, Chromium driven by Selenium, and Node where none is.
   web)

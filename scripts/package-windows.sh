@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # scripts/package-windows.sh BUILD_DIR ZIP: the Windows release of a mingw-w64 build tree:
-# rootfind.exe (its debugging sections stripped) with the README and the licence in one zip. A
-# file missing is an error, not a smaller zip.
+# rootfind.exe (its debugging sections stripped) with the user's README.txt (made at configure
+# from packaging/windows/README.txt, with CR LF line ends and the release's version and date
+# from NEWS) and the licence in one zip. A file missing is an error, not a smaller zip.
 #
-# The README's heading names the release and its date, from NEWS. The zip holds its three files
+# The zip holds its three files
 # in that order, each dated SOURCE_DATE_EPOCH (the release's date unless the environment sets
 # another) in UTC, with modes that no umask changes, and no extra fields (zip -X): the same
 # sources give the same zip.
@@ -11,11 +12,9 @@ set -euo pipefail
 build=${1:?usage: package-windows.sh BUILD_DIR ZIP}
 zip=${2:?usage: package-windows.sh BUILD_DIR ZIP}
 release=$build/package/release
-for f in "$build/rootfind.exe" README.md LICENSE "$release"; do
+for f in "$build/rootfind.exe" "$build/README.txt" LICENSE "$release"; do
   [ -f "$f" ] || { echo "windows-package: $f is missing" >&2; exit 1; }
 done
-version=$(sed -n 's/^version=//p' "$release")
-date=$(sed -n 's/^date=//p' "$release")
 epoch=$(sed -n 's/^source_date_epoch=//p' "$release")
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$epoch}
 
@@ -23,13 +22,10 @@ stage=$build/zip
 rm -rf "$stage" "$zip"
 mkdir -p "$stage"
 x86_64-w64-mingw32-strip -o "$stage/rootfind.exe" "$build/rootfind.exe"
-sed "1s/^# rootfind\$/# rootfind $version ($date)/" README.md >"$stage/README.md"
-cmp -s <(head -n 1 "$stage/README.md") <(echo "# rootfind $version ($date)") ||
-  { echo "windows-package: README.md does not start with the heading '# rootfind'" >&2; exit 1; }
-cp LICENSE "$stage/"
+cp "$build/README.txt" LICENSE "$stage/"
 chmod 0755 "$stage/rootfind.exe"
-chmod 0644 "$stage/README.md" "$stage/LICENSE"
-touch -d "@$SOURCE_DATE_EPOCH" "$stage/rootfind.exe" "$stage/README.md" "$stage/LICENSE"
+chmod 0644 "$stage/README.txt" "$stage/LICENSE"
+touch -d "@$SOURCE_DATE_EPOCH" "$stage/rootfind.exe" "$stage/README.txt" "$stage/LICENSE"
 zip=$(realpath -m "$zip")
-(cd "$stage" && TZ=UTC zip -q -X "$zip" rootfind.exe README.md LICENSE)
+(cd "$stage" && TZ=UTC zip -q -X "$zip" rootfind.exe README.txt LICENSE)
 echo "windows-package: $zip"

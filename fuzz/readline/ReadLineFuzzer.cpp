@@ -89,7 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     platform::Pc pc(host);
     lifetime::RunTime rt(pc, arith::Backend::Software);
-    rt.errors.inputRedirected = fromInput;
     rt.console.readStartState();
     rt.console.setCursor(kStartRow, static_cast<std::uint8_t>(host.startColumn));
     input::LineReader reader(rt);

@@ -100,7 +100,9 @@ void InputStatement::inputBegin(std::string_view prompt, ItemList items) {
 // screen as well as in the output, so both get the line end.
 void InputStatement::endInputLine() {
     rt_.console.endLine();
-    if (rt_.errors.outputRedirected && !rt_.errors.inputRedirected) rt_.console.putScreenChar(0x0D);
+    if (rt_.pc.redirected(platform::Handle::StandardOutput) && !rt_.pc.redirected(platform::Handle::StandardInput)) {
+        rt_.console.putScreenChar(0x0D);
+    }
 }
 
 void InputStatement::redoFromStart() {

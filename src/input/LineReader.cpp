@@ -179,9 +179,10 @@ private:
 void beep(platform::Pc& pc) { pc.directConsoleOutput(screen::kBell); }
 
 LineBuffer LineReader::readLine() {
-    const bool fromInput = rt_.errors.inputRedirected;
+    const bool fromInput = rt_.pc.redirected(platform::Handle::StandardInput);
+    const bool toOutput = rt_.pc.redirected(platform::Handle::StandardOutput);
     // With both standard handles redirected nothing is shown while the line is edited.
-    const bool echo = !(fromInput && rt_.errors.outputRedirected);
+    const bool echo = !(fromInput && toOutput);
 
     counters_ = {};
     Entry entry(rt_, state_, counters_, echo);
@@ -208,7 +209,7 @@ LineBuffer LineReader::readLine() {
     entry.end();
 
     // Redirected output gets the line as a whole once it is entered.
-    if (rt_.errors.outputRedirected) rt_.console.putText(state_.line.text());
+    if (toOutput) rt_.console.putText(state_.line.text());
     return state_.line;
 }
 

@@ -57,7 +57,7 @@ void writeReport(RunTime& rt, std::uint16_t code, std::string_view moduleName, C
 }
 
 void keyPrompt(RunTime& rt) {
-    if (rt.errors.inputRedirected || rt.errors.outputRedirected) return;
+    if (rt.pc.redirected(platform::Handle::StandardInput) || rt.pc.redirected(platform::Handle::StandardOutput)) return;
     reportLineEnd(rt);
     writeMessage(rt, message::kHitAnyKey);
     rt.pc.pause(kKeyPromptPause);

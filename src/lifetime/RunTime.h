@@ -25,9 +25,6 @@ struct ErrorState {
     // The return point of the module's step that runs now: a statement's call, or the
     // arithmetic operation being evaluated. The report of a run-time error shows it.
     CodePosition position{};
-    // Standard input and output are not the console (decided once at start).
-    bool inputRedirected = false;
-    bool outputRedirected = false;
 };
 
 struct RunTime {

@@ -88,9 +88,6 @@ void TopLevel::setUpRunTime(std::size_t textStoreBytes) {
 
     if (textStoreBytes == kNoDataArea) raiseError(error::kStartUpOutOfMemory);
 
-    rt_.errors.inputRedirected = !pc.isConsole(platform::Handle::StandardInput);
-    rt_.errors.outputRedirected = !pc.isConsole(platform::Handle::StandardOutput);
-    rt_.console.setOutputRedirected(rt_.errors.outputRedirected);
     savedBreakChecking_ = pc.breakChecking();
     breakStateSaved_ = true;
     pc.setBreakChecking(false);

@@ -29,7 +29,9 @@ public:
     // --- Set-up by tests ---
     StartState& start() { return start_; }
     void setRedirected(Handle handle, bool redirected) {
-        (handle == Handle::StandardInput ? inputRedirected_ : outputRedirected_) = redirected;
+        const bool input = handle == Handle::StandardInput ? !redirected : isConsole(Handle::StandardInput);
+        const bool output = handle == Handle::StandardOutput ? !redirected : isConsole(Handle::StandardOutput);
+        setConsoleHandles(input, output);
     }
     // Keys typed together: all of them are waiting while the first is handled.
     void typeKeys(std::initializer_list<KeyCode> keys) {
@@ -66,9 +68,6 @@ public:
     bool keyWaiting() override;
     KeyCode readKey() override;
     void flushKeys() override;
-    bool isConsole(Handle handle) const override {
-        return !(handle == Handle::StandardInput ? inputRedirected_ : outputRedirected_);
-    }
     ReadResult readStandardInput() override;
     std::optional<DeviceFault> writeStandardOutput(std::span<const std::uint8_t> bytes) override;
     void present(const Display& display) override {
@@ -86,8 +85,6 @@ private:
     };
 
     StartState start_{};
-    bool inputRedirected_ = false;
-    bool outputRedirected_ = false;
     std::deque<Key> keys_;
     std::deque<std::uint8_t> input_;
     std::vector<std::uint8_t> output_;

@@ -25,8 +25,12 @@ public:
     virtual KeyCode readKey() = 0;  // waits for a key
     virtual void flushKeys() = 0;
 
-    // Standard input and output: the process's own handles.
-    virtual bool isConsole(Handle handle) const = 0;
+    // Standard input and output: the process's own handles. Whether each is the console is the
+    // one record of redirection, fixed when the host is made: a handle that is not the console
+    // is redirected for the whole run.
+    bool isConsole(Handle handle) const {
+        return handle == Handle::StandardInput ? inputIsConsole_ : outputIsConsole_;
+    }
     virtual ReadResult readStandardInput() = 0;
     virtual std::optional<DeviceFault> writeStandardOutput(std::span<const std::uint8_t> bytes) = 0;
 
@@ -43,6 +47,16 @@ public:
     virtual bool breakChecking() const = 0;
 
     virtual void pause(std::chrono::milliseconds duration) = 0;
+
+protected:
+    void setConsoleHandles(bool inputIsConsole, bool outputIsConsole) {
+        inputIsConsole_ = inputIsConsole;
+        outputIsConsole_ = outputIsConsole;
+    }
+
+private:
+    bool inputIsConsole_ = true;
+    bool outputIsConsole_ = true;
 };
 
 }  // namespace rootfind::platform

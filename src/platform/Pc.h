@@ -51,8 +51,10 @@ public:
     std::optional<DeviceFault> writeStandardOutput(std::span<const std::uint8_t> bytes);
     // 3Fh on handle 0, one byte.
     ReadResult readStandardInput();
-    // 44h/00h: is the handle the console device.
+    // 44h/00h: is the handle the console device. The one record of it: a handle that is not
+    // the console is redirected, for the whole run.
     bool isConsole(Handle handle) const { return host_.isConsole(handle); }
+    bool redirected(Handle handle) const { return !isConsole(handle); }
     // 33h.
     bool breakChecking() const { return host_.breakChecking(); }
     void setBreakChecking(bool on) { host_.setBreakChecking(on); }

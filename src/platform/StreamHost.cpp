@@ -8,9 +8,9 @@ namespace rootfind::platform {
 StreamHost::StreamHost(StartState start, std::unique_ptr<ByteStream> input,
                        std::unique_ptr<ByteStream> output, bool inputIsConsole, bool outputIsConsole)
     : start_(std::move(start)),
-      streams_(std::move(input), std::move(output)),
-      inputIsConsole_(inputIsConsole),
-      outputIsConsole_(outputIsConsole) {}
+      streams_(std::move(input), std::move(output)) {
+    setConsoleHandles(inputIsConsole, outputIsConsole);
+}
 
 void StreamHost::pause(std::chrono::milliseconds duration) {
     (void)streams_.flush();

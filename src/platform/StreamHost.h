@@ -25,9 +25,6 @@ public:
     bool keyWaiting() override { return false; }
     KeyCode readKey() override { return kEnterKey; }
     void flushKeys() override {}
-    bool isConsole(Handle handle) const override {
-        return handle == Handle::StandardInput ? inputIsConsole_ : outputIsConsole_;
-    }
     ReadResult readStandardInput() override { return streams_.readByte(); }
     std::optional<DeviceFault> writeStandardOutput(std::span<const std::uint8_t> bytes) override {
         return streams_.write(bytes);
@@ -41,8 +38,6 @@ public:
 private:
     StartState start_;
     StandardStreams streams_;
-    bool inputIsConsole_;
-    bool outputIsConsole_;
 };
 
 }  // namespace rootfind::platform

@@ -92,7 +92,7 @@ void Console::restoreScreen() {
 // --- Character output ----------------------------------------------------------------
 
 void Console::putCharSlow(std::uint8_t code) {
-    if (outputRedirected_ && !lineEntry_) {
+    if (outputRedirected() && !lineEntry_) {
         redirectedPut(code);
     } else {
         putScreenChar(code);
@@ -119,7 +119,7 @@ void Console::putText(std::span<const std::uint8_t> text) {
     for (std::uint8_t c : text) smallest = std::min(smallest, c);
     const bool plain = smallest >= kFirstGlyph;
     if (plain && !lineEntry_) {
-        if (outputRedirected_) {
+        if (outputRedirected()) {
             if (auto fault = pc_.writeStandardOutput(text)) raiseError(error::deviceErrorCode(*fault));
             redirectedColumn_ += static_cast<unsigned>(text.size());
             return;

@@ -49,8 +49,7 @@ public:
     void restoreScreen();
 
     // --- Character output -------------------------------------------------------------
-    void setOutputRedirected(bool redirected) { outputRedirected_ = redirected; }
-    bool outputRedirected() const { return outputRedirected_; }
+    bool outputRedirected() const { return pc_.redirected(platform::Handle::StandardOutput); }
 
     void putChar(std::uint8_t code) {
         // The common case inline: a printable character inside the row, cursor hidden.
@@ -67,7 +66,7 @@ public:
     void endLine() { putChar(kCarriageReturn); }
     // Characters before the cursor on its row (the counted column when output is redirected).
     unsigned outputColumn() const {
-        return (outputRedirected_ && !lineEntry_ ? redirectedColumn_ : cursorColumn_) - 1U;
+        return (outputRedirected() && !lineEntry_ ? redirectedColumn_ : cursorColumn_) - 1U;
     }
 
     // The screen path of putChar, whatever the redirection: the echo of a line typed at the
@@ -141,7 +140,7 @@ public:
 
 private:
     bool plainOutput() const {
-        return screenReady_ && !outputRedirected_ && !lineEntry_ && !cursorVisible_ && !entryShapeActive_;
+        return screenReady_ && !outputRedirected() && !lineEntry_ && !cursorVisible_ && !entryShapeActive_;
     }
     // The page's cell under the output cursor, which is inside the row (the screen is ready).
     platform::Cell& cellAtCursor() {
@@ -185,7 +184,6 @@ private:
     platform::CursorShape entryShape_{platform::CursorShape::kOff, 0};
     bool entryShapeActive_ = false;
 
-    bool outputRedirected_ = false;
     unsigned redirectedColumn_ = 1;
     bool lineEntry_ = false;
     bool prefixPending_ = false;

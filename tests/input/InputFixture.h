@@ -23,9 +23,6 @@ struct InputFixture {
     void redirect(bool input, bool output) {
         host.setRedirected(platform::Handle::StandardInput, input);
         host.setRedirected(platform::Handle::StandardOutput, output);
-        rt.errors.inputRedirected = input;
-        rt.errors.outputRedirected = output;
-        rt.console.setOutputRedirected(output);
     }
 
     // The characters of a row (1-based), and the same without its trailing blanks.

@@ -107,7 +107,6 @@ TEST(Printer, ShortItemThatDoesNotFitStartsTheNextRow) {
 TEST(Printer, NumberBlankIsWrittenBeforeTheLineEnds) {
     PrinterFixture f;
     f.host.setRedirected(platform::Handle::StandardOutput, true);
-    f.console.setOutputRedirected(true);
     f.printer.printText("X = ", PrintEnd::Semicolon);
     f.printer.printNumber(single(2.0F), PrintEnd::Semicolon);
     f.printer.printText("or ", PrintEnd::Semicolon);
@@ -119,7 +118,6 @@ TEST(Printer, RedirectedOutputUsesTheCountedColumn) {
     // The screen cursor does not move; the counted column alone decides the line end.
     PrinterFixture f;
     f.host.setRedirected(platform::Handle::StandardOutput, true);
-    f.console.setOutputRedirected(true);
     f.printer.printText(std::string(78, 'a'), PrintEnd::Semicolon);
     f.printer.printNumber(single(5.0F), PrintEnd::Semicolon);  // " 5 " needs 3, 2 left
     f.printer.printText("b", PrintEnd::NewLine);

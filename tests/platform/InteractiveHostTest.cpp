@@ -28,7 +28,6 @@ public:
     };
 
     const StartState& startState() const override { return start_; }
-    bool isConsole(Handle) const override { return true; }
     ReadResult readStandardInput() override { return {}; }
     std::optional<DeviceFault> writeStandardOutput(std::span<const std::uint8_t>) override { return {}; }
     void bell() override {}

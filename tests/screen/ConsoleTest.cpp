@@ -194,7 +194,6 @@ TEST(Console, LineEntryModeShowsGlyphsAndTakesThe255Prefix) {
 TEST(Console, RedirectedOutputTranslatesLineEndsAndCountsTheColumn) {
     ScreenFixture f;
     f.host.setRedirected(platform::Handle::StandardOutput, true);
-    f.console.setOutputRedirected(true);
     f.put("AB");
     EXPECT_EQ(f.console.outputColumn(), 2U);
     f.put(std::string_view("\x0D\x0A" "C\x00" "D\x0B", 7));
@@ -230,7 +229,6 @@ TEST(Console, PutTextMatchesPutCharByteForByte) {
 TEST(Console, DeviceErrorOnRedirectedOutputRaisesItsRunError) {
     ScreenFixture f;
     f.host.setRedirected(platform::Handle::StandardOutput, true);
-    f.console.setOutputRedirected(true);
     f.host.failNextWrite({platform::DeviceError::OutOfPaper, false});
     try {
         f.put("x");

@@ -66,6 +66,7 @@ TerminalHost::TerminalHost(std::unique_ptr<Tty> tty, TerminalSetup setup)
       streams_(stream(setup_.standardInput, !setup_.inputIsConsole, false),
                stream(setup_.standardOutput, !setup_.outputIsConsole, true)) {
     start_.environment = setup_.environment;
+    setConsoleHandles(setup_.inputIsConsole, setup_.outputIsConsole);
     // Raw mode at once (a terminal that does not read what was written to it cannot hold up
     // the start), and the keys typed before it read as typed, as the PC's keyboard buffer
     // keeps them for the program.
@@ -179,10 +180,6 @@ void TerminalHost::finish() {
     }
     streams_.finish();
     output_->drain();
-}
-
-bool TerminalHost::isConsole(Handle handle) const {
-    return handle == Handle::StandardInput ? setup_.inputIsConsole : setup_.outputIsConsole;
 }
 
 void TerminalHost::scrolled(const Display& display, Region region, std::uint8_t lines) {

@@ -68,7 +68,6 @@ public:
     void finish();
 
     const StartState& startState() const override { return start_; }
-    bool isConsole(Handle handle) const override;
     KeyCode readKey() override;
     ReadResult readStandardInput() override;
     std::optional<DeviceFault> writeStandardOutput(std::span<const std::uint8_t> bytes) override;

@@ -35,7 +35,6 @@ public:
     const PageCursor& shownCursor() const { return shownCursor_; }
 
     const StartState& startState() const override { return start_; }
-    bool isConsole(Handle /*handle*/) const override { return true; }
     ReadResult readStandardInput() override { return {}; }
     std::optional<DeviceFault> writeStandardOutput(std::span<const std::uint8_t> /*bytes*/) override {
         return std::nullopt;

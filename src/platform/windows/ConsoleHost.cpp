@@ -109,6 +109,7 @@ ConsoleHost::ConsoleHost(ConsoleSetup setup)
     : setup_(std::move(setup)),
       streams_(handleStream(setup_.standardInput), handleStream(setup_.standardOutput)) {
     start_.environment = setup_.environment;
+    setConsoleHandles(setup_.inputIsConsole, setup_.outputIsConsole);
 
     gFound = FoundConsole{};
     gFound.keyboard = setup_.keyboard;
@@ -169,10 +170,6 @@ void ConsoleHost::finish() {
         CloseHandle(gWake);
         gWake = nullptr;
     }
-}
-
-bool ConsoleHost::isConsole(Handle handle) const {
-    return handle == Handle::StandardInput ? setup_.inputIsConsole : setup_.outputIsConsole;
 }
 
 ReadResult ConsoleHost::readStandardInput() {

@@ -57,7 +57,6 @@ public:
     void finish();
 
     const StartState& startState() const override { return start_; }
-    bool isConsole(Handle handle) const override;
     ReadResult readStandardInput() override;
     std::optional<DeviceFault> writeStandardOutput(std::span<const std::uint8_t> bytes) override;
     void scrolled(const Display& display, Region region, std::uint8_t lines) override;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Scenario.h"
-#include "ScenarioKeys.h"
+#include "ScenarioPc.h"
 #include "lifetime/StartUp.h"
 #include "platform/HeadlessHost.h"
 #include "platform/Pc.h"
@@ -26,20 +26,8 @@ using test::scenario::Step;
 
 // The page as the scenario's checks read it.
 test::scenario::Snapshot snapshotOf(const Display& d) {
-    test::scenario::Snapshot screen;
-    for (unsigned r = 0; r < 25; ++r) {
-        for (unsigned c = 0; c < 80; ++c) {
-            const platform::Cell cell = d.at(r, c);
-            screen.rows[r][c] = static_cast<char>(cell.code);
-            screen.foreground[r * 80 + c] = cell.foreground();
-            screen.background[r * 80 + c] = cell.background();
-        }
-    }
-    screen.cursorRow = d.cursorRow + 1U;
-    screen.cursorColumn = d.cursorColumn + 1U;
-    screen.shapeSeen = true;
-    screen.insertShape = d.cursorShape.start < d.cursorShape.stop;
-    return screen;
+    return test::scenario::snapshotOfPage([&](unsigned r, unsigned c) { return d.at(r, c); }, d.cursorRow,
+                                          d.cursorColumn, d.cursorShape);
 }
 
 class Scenarios : public ::testing::TestWithParam<Scenario> {};

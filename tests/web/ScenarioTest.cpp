@@ -9,7 +9,7 @@
 
 #include "FakePage.h"
 #include "Scenario.h"
-#include "ScenarioKeys.h"
+#include "ScenarioPc.h"
 #include "lifetime/StartUp.h"
 #include "platform/Pc.h"
 #include "platform/web/WebHost.h"
@@ -23,21 +23,11 @@ using test::scenario::Step;
 
 // The page shown as the scenario's checks read it.
 test::scenario::Snapshot snapshotOf(const PageCells& cells, const PageCursor& cursor) {
-    test::scenario::Snapshot screen;
-    for (unsigned r = 0; r < 25; ++r) {
-        for (unsigned c = 0; c < kPageColumns; ++c) {
-            const std::size_t at = (r * kPageColumns + c) * 2;
-            const Cell cell{cells[at], cells[at + 1]};
-            screen.rows[r][c] = static_cast<char>(cell.code);
-            screen.foreground[r * 80 + c] = cell.foreground();
-            screen.background[r * 80 + c] = cell.background();
-        }
-    }
-    screen.cursorRow = cursor.row + 1U;
-    screen.cursorColumn = cursor.column + 1U;
-    screen.shapeSeen = true;
-    screen.insertShape = cursor.start < cursor.stop;
-    return screen;
+    const auto cellAt = [&](unsigned r, unsigned c) {
+        const std::size_t at = (std::size_t{r} * kPageColumns + c) * 2;
+        return Cell{cells[at], cells[at + 1]};
+    };
+    return test::scenario::snapshotOfPage(cellAt, cursor.row, cursor.column, CursorShape{cursor.start, cursor.stop});
 }
 
 class ScenariosOnThePage : public ::testing::TestWithParam<Scenario> {};

@@ -1,11 +1,13 @@
 #pragma once
-// The scenario's keys as the PC's keyboard firmware gives them, for the rigs that hand the
-// program its keys as codes (the in-memory host, the web host over a stand-in page).
+// The scenario's keys as the PC's keyboard firmware gives them, and the PC's text page as the
+// checks read it, for the rigs that hand the program its keys as codes and read its page as
+// cells (the in-memory host, the web host over a stand-in page).
 
 #include <vector>
 
 #include "Scenario.h"
 #include "platform/PcKeys.h"
+#include "platform/Types.h"
 
 namespace rootfind::test::scenario {
 
@@ -37,6 +39,25 @@ inline std::vector<platform::KeyCode> codesOf(const Key& key) {
         case Key::Name::CtrlT: return {*platform::characterKeyCode(U't', {Modifiers::kCtrl})};
     }
     return {};
+}
+
+// The page: cellAt(row, column) its cell (from 0), the cursor's cell (from 0) and shape.
+template <class CellAt>
+Snapshot snapshotOfPage(CellAt cellAt, unsigned cursorRow, unsigned cursorColumn, platform::CursorShape shape) {
+    Snapshot screen;
+    for (unsigned r = 0; r < platform::kPageRows; ++r) {
+        for (unsigned c = 0; c < platform::kPageColumns; ++c) {
+            const platform::Cell cell = cellAt(r, c);
+            screen.rows[r][c] = static_cast<char>(cell.code);
+            screen.foreground[r * platform::kPageColumns + c] = cell.foreground();
+            screen.background[r * platform::kPageColumns + c] = cell.background();
+        }
+    }
+    screen.cursorRow = cursorRow + 1U;
+    screen.cursorColumn = cursorColumn + 1U;
+    screen.shapeSeen = true;
+    screen.insertShape = shape.start < shape.stop;
+    return screen;
 }
 
 }  // namespace rootfind::test::scenario

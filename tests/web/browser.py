@@ -49,7 +49,8 @@ def stop_browser(driver, profile):
 
 def standin_server(page_dir, scratch):
     """The built page, with the stand-in program in place of the real one at
-    /index-standin.html, and an empty page with one canvas at /empty.html."""
+    /index-standin.html, an empty page with one canvas at /empty.html, and another page
+    with the program in a frame at /embed.html."""
     with open(os.path.join(page_dir, 'index.html'), encoding='utf-8') as f:
         html = f.read()
     marker = 'data-program="./program.js"'
@@ -62,6 +63,7 @@ def standin_server(page_dir, scratch):
         '/index-standin.html': standin,
         '/test/standin.js': os.path.join(HERE, 'standin.js'),
         '/empty.html': os.path.join(HERE, 'empty.html'),
+        '/embed.html': os.path.join(HERE, 'embed.html'),
     })
 
 

@@ -559,15 +559,9 @@ for _name in scenario.load_all():
 
 # --- the page in any window, high contrast, full screen, one file, serving, a frame ---------
 
-PHONES_AND_WINDOWS = [  # name, CSS width, height, device pixel ratio, a phone, the scale drawn, CSS width shown
-    ('1280x900', 1280, 900, 1, False, 2, 1280),
-    ('1920x1080', 1920, 1080, 1, False, 2, 1280),
-    ('1280x720-at-2', 1280, 720, 2, False, 3, 960),
-    ('phone-320x568-at-2', 320, 568, 2, True, 1, 320),
-    ('phone-390x844-at-3', 390, 844, 3, True, 1, 390),
-    ('400x700', 400, 700, 1, False, 1, 400),
-    ('phone-400x700-at-2.625', 400, 700, 2.625, True, 1, 400),
-]
+# What each window of browser.WINDOWS shows: the scale the canvas is drawn at, its CSS width.
+FITS = {'1280x900': (2, 1280), '1920x1080': (2, 1280), '1280x720-at-2': (3, 960), 'phone-320x568-at-2': (1, 320),
+        'phone-390x844-at-3': (1, 390), '400x700': (1, 400), 'phone-400x700-at-2.625': (1, 400)}
 
 
 class FitTest(ProgramPage):
@@ -575,15 +569,11 @@ class FitTest(ProgramPage):
     scale asked, "Redo from start" readable from its first column, again after a rotation."""
 
     def tearDown(self):
-        self.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
-        self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': False})
+        browser.clear_window(self.driver)
 
     def load_in(self, width, height, ratio, phone):
         """The page loaded afresh in the window, so that its first fit is the one seen."""
-        self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
-            'width': width, 'height': height, 'deviceScaleFactor': ratio, 'mobile': phone,
-            'screenOrientation': {'type': 'portraitPrimary' if height > width else 'landscapePrimary', 'angle': 0}})
-        self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': phone, 'maxTouchPoints': 5})
+        browser.emulate_window(self.driver, width, height, ratio, phone)
         self.driver.get(self.server.url + self.address)
         self.wait_for(self.ready)
         self.canvas = self.driver.find_element(By.ID, 'screen')
@@ -649,7 +639,9 @@ class FitTest(ProgramPage):
         self.assertEqual(wrong, [], f'{character!r} at row {row}, column {column}')
 
     def test_every_window_shows_the_whole_screen_at_its_scale(self):
-        for name, width, height, ratio, phone, scale, shown in PHONES_AND_WINDOWS:
+        self.assertEqual(set(FITS), {w[0] for w in browser.WINDOWS})
+        for name, width, height, ratio, phone in browser.WINDOWS:
+            scale, shown = FITS[name]
             with self.subTest(name):
                 self.load_in(width, height, ratio, phone)
                 at = self.placed()

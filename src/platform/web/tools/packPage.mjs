@@ -7,10 +7,11 @@
 //     WebAssembly in base64 in <script type="application/octet-stream" id="asset-NAME">
 //     elements, where assets.js finds them, and the font's licence as a comment.
 //
-//   node packPage.mjs compress PAGE_DIR
-//     Each file a server sends, also as NAME.gz (gzip, level 9) and NAME.br (Brotli, quality
-//     11), made once here so that a server only picks one.
-import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
+//   node packPage.mjs compress PATH...
+//     Each file a server sends (those named, and those of each folder named), also as NAME.gz
+//     (gzip, level 9) and NAME.br (Brotli, quality 11), made once here so that a server only
+//     picks one.
+import { readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
@@ -64,19 +65,21 @@ function one(pageDir, out) {
   writeFileSync(out, onePage(readFileSync(join(pageDir, 'index.html'), 'utf8'), modules, assets, licence));
 }
 
-function compress(pageDir) {
-  for (const name of readdirSync(pageDir).filter((f) => kServed.test(f)).sort()) {
-    const data = readFileSync(join(pageDir, name));
-    writeFileSync(join(pageDir, `${name}.gz`), gzipSync(data, { level: 9 }));
-    writeFileSync(join(pageDir, `${name}.br`), brotliCompressSync(data, {
+function compress(paths) {
+  const files = paths.flatMap((path) => (statSync(path).isDirectory()
+    ? readdirSync(path).filter((f) => kServed.test(f)).sort().map((f) => join(path, f)) : [path]));
+  for (const file of files) {
+    const data = readFileSync(file);
+    writeFileSync(`${file}.gz`, gzipSync(data, { level: 9 }));
+    writeFileSync(`${file}.br`, brotliCompressSync(data, {
       params: { [constants.BROTLI_PARAM_QUALITY]: 11, [constants.BROTLI_PARAM_SIZE_HINT]: data.length },
     }));
   }
 }
 
 if (process.argv[1] && import.meta.url === pathToFileURL(process.argv[1]).href) {
-  const [mode, pageDir, out] = process.argv.slice(2);
-  if (mode === 'one' && pageDir && out) one(pageDir, out);
-  else if (mode === 'compress' && pageDir) compress(pageDir);
-  else fail('usage: packPage.mjs one PAGE_DIR OUT.html | compress PAGE_DIR');
+  const [mode, ...rest] = process.argv.slice(2);
+  if (mode === 'one' && rest.length === 2) one(...rest);
+  else if (mode === 'compress' && rest.length > 0) compress(rest);
+  else fail('usage: packPage.mjs one PAGE_DIR OUT.html | compress PATH...');
 }

@@ -230,6 +230,15 @@ test('the bar goes beside the screen where under it would cost a step of scale',
   assert.equal(bar.top, screen.top);
 });
 
+test('where the window is too small for the screen and the bar, the screen comes first', () => {
+  // A phone with its keyboard up: 260 CSS px of height left, the bar 210 high at its width.
+  const { screen, bar, place } = arrange({ width: 320, height: 260, devicePixelRatio: 2 }, { barBelow: 210, barBeside: 224 });
+  assert.deepEqual([place, screen.width, screen.top, screen.sharp], ['below', 320, 0, true]);
+  assert.equal(bar.top, 200, 'the bar under it, past the bottom of the window');
+  // A bar that costs less than half keeps its place.
+  assert.equal(arrange({ width: 320, height: 400, devicePixelRatio: 2 }, { barBelow: 210, barBeside: 224 }).screen.width, 304);
+});
+
 test('offsets are whole device pixels, so a sharp screen stays sharp', () => {
   for (const ratio of [1, 1.25, 1.5, 2, 2.625, 3]) {
     const { screen } = layoutOf(1003, 917, ratio);

@@ -69,7 +69,8 @@ function snap(offset, ratio) {
 // The whole page laid out in a viewport of width x height CSS pixels: the screen and the bar
 // of controls, `below` the screen (the bar as tall as barBelow at the window's width) or
 // `beside` it (as wide as barBeside), whichever gives the larger screen; below when both give
-// the same. The pair is centred in the window, never pushed past its top or left edge.
+// the same; the screen alone, the bar past the bottom, where the window is too small for both.
+// The pair is centred in the window, never pushed past its top or left edge.
 // `turn` tells that an upright window turned on its side would show a larger screen (by the
 // bar's sizes as they are now: close enough to tell a phone to turn).
 export function arrange(viewport, bar, maxScale = kMaxScale) {
@@ -81,8 +82,13 @@ export function arrange(viewport, bar, maxScale = kMaxScale) {
 
 function place({ width, height, devicePixelRatio }, { barBelow, barBeside }, maxScale) {
   const ratio = ratioOf(devicePixelRatio);
-  const below = fitScreen(width, height - barBelow, ratio, maxScale);
+  let below = fitScreen(width, height - barBelow, ratio, maxScale);
   const beside = fitScreen(width - barBeside, height, ratio, maxScale);
+  // Where the bar, under the screen or beside it, would leave the screen under half the size
+  // it has alone (a phone's keyboard up, taking most of the height), the screen comes first:
+  // fitted to the whole window, the bar under it, running past the window's bottom.
+  const alone = fitScreen(width, height, ratio, maxScale);
+  if (Math.max(below.width, beside.width) < alone.width / 2) below = alone;
   const where = beside.width > below.width + 1e-6 ? 'beside' : 'below';
   const screen = where === 'beside' ? beside : below;
   let left, top, bar;

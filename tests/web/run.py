@@ -738,6 +738,12 @@ class FullscreenTest(BrowserTest):
             self.wait_for('locked.length === 1')
             self.assertEqual(set(self.driver.execute_script('return locked[0]')), {'KeyW', 'KeyN', 'KeyT', 'Escape'})
         self.assertEqual(self.driver.find_element(By.ID, 'fullscreen').get_attribute('aria-pressed'), 'true')
+        # Fitted to the whole screen: as large as a whole scale allows there, inside it.
+        self.wait_for('''(() => {
+            const r = document.getElementById("screen").getBoundingClientRect(), s = rootfindPage.screen.scale;
+            return r.right <= innerWidth && r.bottom <= innerHeight && r.left >= 0 && r.top >= 0
+              && ((s + 1) * 640 > innerWidth || (s + 1) * 400 > innerHeight - document.getElementById("bar").offsetHeight);
+          })()''')
         self.assertEqual(self.driver.execute_script('return document.activeElement.id'), 'screen')
         help_text = self.driver.find_element(By.ID, 'help').text
         self.assertIn('full screen', help_text)

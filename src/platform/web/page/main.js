@@ -78,7 +78,6 @@ function fitToWindow(screen) {
     bar.style.width = place === 'beside' ? '' : `${barAt.width}px`;
     bar.style.maxHeight = `${Math.max(0, viewport.height - barAt.top)}px`;
     placed = true;
-    document.documentElement.dataset.layout = place;
   };
   // A change of pixel density is a media query that no longer holds: watched anew each time.
   const watchDensity = () => {

@@ -848,6 +848,7 @@ if __name__ == '__main__':
     if not os.path.isfile(os.path.join(PAGE, 'index.html')):
         sys.exit(f'run.py: no page in {PAGE}: run make web first')
     result = unittest.main(exit=False, verbosity=2).result
-    failed = len(result.failures) + len(result.errors)
+    # A test that fails in several of its cases (subTest) is one test failed.
+    failed = len({getattr(t, 'test_case', t).id() for t, _ in result.failures + result.errors})
     print(f'web: {result.testsRun - failed} passed, {failed} failed')
     sys.exit(1 if failed else 0)

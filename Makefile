@@ -110,10 +110,11 @@ windows-package-check: windows-package
 WEB_ENV = NODE_PATH=/usr/share/nodejs
 # Debian's own Python, which has Debian's Selenium (not a python3 of another install first on PATH).
 WEB_PYTHON ?= /usr/bin/python3
+WEB_CONFIGURE = $(WEB_ENV) cmake -S . -B build-web $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-emscripten.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DROOTFIND_X87=OFF $(CMAKE_ARGS)
 web:
 	@scripts/deps.sh web
-	$(WEB_ENV) cmake -S . -B build-web $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-emscripten.cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DROOTFIND_X87=OFF $(CMAKE_ARGS)
+	$(WEB_CONFIGURE)
 	$(WEB_ENV) cmake --build build-web -j $(JOBS)
 
 web-test-unit: web
@@ -122,8 +123,14 @@ web-test-unit: web
 web-test: web-test-unit
 	$(WEB_PYTHON) tests/web/run.py build-web
 
-web-serve: web
-	$(WEB_PYTHON) tests/web/serve.py build-web/page
+# The page brought up to date without configuring again (a first build configures once), all
+# quietly: what a failed build printed, or else the address alone.
+web-serve:
+	@scripts/deps.sh web >/dev/null
+	@mkdir -p build-web
+	@[ -f build-web/CMakeCache.txt ] || $(WEB_CONFIGURE) >build-web/serve.log 2>&1 || { cat build-web/serve.log; exit 1; }
+	@$(WEB_ENV) cmake --build build-web -j $(JOBS) >build-web/serve.log 2>&1 || { cat build-web/serve.log; exit 1; }
+	@$(WEB_PYTHON) tests/web/serve.py build-web/page
 
 # Bytes downloaded, first paint beside an empty page, key to paint, in one browser run.
 web-figures: web

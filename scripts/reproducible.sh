@@ -5,7 +5,7 @@
 #
 #   packages   the .deb, the .ddeb and the .rpm of `make package`
 #   windows    the Windows zip of `make windows-package`
-#   web        the files of the page, build-web/page/ of `make web`
+#   web        the files of the page, build-web/page/ of `make web`, and the page in one file
 #   all        the three (the default)
 #
 # The second build runs at another time (faketime), in another time zone, locale, umask,
@@ -84,7 +84,7 @@ for what in "$@"; do
     web)
       scripts/deps.sh web
       command="make web CMAKE_ARGS=-DROOTFIND_TESTS=OFF"
-      artifacts="build-web/page/*" ;;
+      artifacts="build-web/page/* build-web/rootfind.html" ;;
     *) echo "reproducible: unknown '$what' (packages, windows, web or all)" >&2; exit 2 ;;
   esac
   store=$out/$what

@@ -13,6 +13,32 @@ from serve import PageServer
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
+# The windows a person has, in CSS pixels, by device pixel ratio, phones emulated as phones:
+# name, width, height, ratio, a phone.
+WINDOWS = [
+    ('1280x900', 1280, 900, 1, False),
+    ('1920x1080', 1920, 1080, 1, False),
+    ('1280x720-at-2', 1280, 720, 2, False),
+    ('phone-320x568-at-2', 320, 568, 2, True),
+    ('phone-390x844-at-3', 390, 844, 3, True),
+    ('400x700', 400, 700, 1, False),
+    ('phone-400x700-at-2.625', 400, 700, 2.625, True),
+]
+
+
+def emulate_window(driver, width, height, ratio, phone):
+    """The viewport of a window or a phone (touch where a phone), through the DevTools
+    protocol."""
+    driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+        'width': width, 'height': height, 'deviceScaleFactor': ratio, 'mobile': phone,
+        'screenOrientation': {'type': 'portraitPrimary' if height > width else 'landscapePrimary', 'angle': 0}})
+    driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': phone, 'maxTouchPoints': 5})
+
+
+def clear_window(driver):
+    driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+    driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': False})
+
 
 def chromium_binary():
     for name in ('chromium', 'chromium-browser', 'google-chrome'):
@@ -49,7 +75,8 @@ def stop_browser(driver, profile):
 
 def standin_server(page_dir, scratch):
     """The built page, with the stand-in program in place of the real one at
-    /index-standin.html, and an empty page with one canvas at /empty.html."""
+    /index-standin.html, an empty page with one canvas at /empty.html, and another page
+    with the program in a frame at /embed.html."""
     with open(os.path.join(page_dir, 'index.html'), encoding='utf-8') as f:
         html = f.read()
     marker = 'data-program="./program.js"'
@@ -62,6 +89,7 @@ def standin_server(page_dir, scratch):
         '/index-standin.html': standin,
         '/test/standin.js': os.path.join(HERE, 'standin.js'),
         '/empty.html': os.path.join(HERE, 'empty.html'),
+        '/embed.html': os.path.join(HERE, 'embed.html'),
     })
 
 

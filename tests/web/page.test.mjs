@@ -10,7 +10,8 @@ const page = process.env.ROOTFIND_PAGE_DIR;
 const load = (name) => import(pathToFileURL(`${page}/${name}`).href);
 const { pcKeyOf, pcKeysOfText, isPaste } = await load('keyboard.js');
 const { PageBridge, kKeyLimit } = await load('bridge.js');
-const { cursorLines, fitScale, kMaxScale } = await load('screen.js');
+const { cursorLines, kMaxScale, attributeColours, contrastRatio, kPalette } = await load('screen.js');
+const { arrange, fitScreen, wholeScale } = await load('layout.js');
 const { kBridgeCalls } = await load('keytables.js');
 
 const key = (character, scan) => character | scan << 8;
@@ -167,12 +168,143 @@ test('the cursor covers the scan lines of its shape, scaled to the 16-line cell'
 
 test('the scale is the largest whole number of device pixels that fits', () => {
   const cases = [
-    [[640, 400, 1], 1], [[639, 400, 1], 1], [[1280, 800, 1], 2], [[1279, 800, 1], 1], [[1400, 790, 1], 1],
-    [[640, 400, 2], 2], [[1000, 700, 1.5], 2], [[100, 100, 1], 1], [[2000, 2000, 0], 3],
+    [[640, 400, 1], 1], [[639, 400, 1], 0], [[1280, 800, 1], 2], [[1279, 800, 1], 1], [[1400, 790, 1], 1],
+    [[640, 400, 2], 2], [[1000, 700, 1.5], 2], [[100, 100, 1], 0], [[2000, 2000, 0], 3],
     // No larger than the canvas the browser keeps: 20480 x 12800, 2^28 pixels at most.
     [[6827, 4267, 3], 32], [[7500, 4800, 3], 32], [[1e6, 1e6, 1], 32], [[1e6, 400, 1], 1],
   ];
-  for (const [[w, h, r], scale] of cases) assert.equal(fitScale(w, h, r), scale, `${w}x${h} at ${r}`);
+  for (const [[w, h, r], scale] of cases) assert.equal(wholeScale(w, h, r), scale, `${w}x${h} at ${r}`);
   assert.equal(kMaxScale, 32);
-  assert.equal(fitScale(7500, 4800, 3, 22), 22, 'a smaller limit, once the browser kept no larger');
+  assert.equal(wholeScale(7500, 4800, 3, 22), 22, 'a smaller limit, once the browser kept no larger');
+});
+
+// --- the layout: the screen and the bar in any window ------------------------------------
+
+// A bar as the page's is: about two lines under the screen at a desktop's width, more on a
+// narrow window; 16em beside it.
+const kBar = (width) => ({ barBelow: width >= 1200 ? 72 : width >= 600 ? 100 : 160, barBeside: 224 });
+const layoutOf = (width, height, devicePixelRatio) =>
+  arrange({ width, height, devicePixelRatio }, kBar(width));
+
+test('the screen is as large as the window allows, sharp where a whole scale is large enough', () => {
+  const cases = [
+    // [window, device pixel ratio, scale the canvas is drawn at, sharp, CSS width, why]
+    [[1280, 900], 1, 2, true, 1280, 'a laptop: 2x with the bar under it'],
+    [[1920, 1080], 1, 2, true, 1280, 'a desktop: 2x'],
+    [[1280, 720], 2, 3, true, 960, '2560 x 1440 at 200 %: 3 device pixels per font pixel'],
+    [[1400, 1000], 1, 2, true, 1280, ''],
+    [[700, 600], 1, 1, true, 640, 'a small window: 1x, more than half of its width'],
+    [[1000, 700], 1, 1, true, 640, 'a whole 1x, not a blurred 1.5x, while it fills half the width'],
+    [[390, 844], 3, 1, false, 390, 'a phone at 3x: 1 device pixel is 213 CSS px; it fills the width'],
+    [[400, 700], 2.625, 1, false, 400, 'a phone at 2.625x'],
+    [[320, 568], 2, 1, true, 320, 'a small phone at 2x: 1 device pixel per font pixel is its width'],
+    [[320, 568], 1, 1, false, 320, 'narrower than the screen: it fills the width, shrunk'],
+    [[400, 700], 1, 1, false, 400, ''],
+    [[1400, 300], 1, 1, false, 480, 'too low for 1x: the height binds, the bar beside it'],
+    [[3000, 900], 1, 2, true, 1280, 'a whole 2x under half of a very wide window: the larger fractional fit'],
+  ];
+  for (const [[width, height], ratio, scale, sharp, cssWidth, why] of cases) {
+    const { screen, bar, place } = layoutOf(width, height, ratio);
+    const name = `${width}x${height} at ${ratio}: ${why}`;
+    assert.equal(screen.scale, scale, `${name}: scale`);
+    assert.equal(screen.sharp, sharp, `${name}: sharp`);
+    assert.ok(Math.abs(screen.width - cssWidth) < 0.01, `${name}: width ${screen.width}`);
+    if (sharp) assert.equal(screen.width * ratio, 640 * scale, `${name}: a whole scale in device pixels`);
+    assert.ok(Math.abs(screen.height / screen.width - 400 / 640) < 1e-9, `${name}: the screen's shape`);
+    // Nothing outside the window: the screen, and the bar's start.
+    assert.ok(screen.left >= 0 && screen.top >= 0, `${name}: inside at the top left`);
+    assert.ok(screen.left + screen.width <= width + 1e-9 && screen.top + screen.height <= height + 1e-9,
+      `${name}: inside at the bottom right`);
+    if (place === 'below') assert.ok(bar.top + kBar(width).barBelow <= height + 1e-9 || !sharp, `${name}: the bar in the window`);
+    else assert.ok(bar.left + bar.width <= width + 1e-9, `${name}: the bar beside it in the window`);
+  }
+});
+
+test('the bar goes beside the screen where under it would cost a step of scale', () => {
+  // 1600 x 840: under the screen the bar leaves 768 px of height, 1x; beside it 2x fits.
+  assert.deepEqual([layoutOf(1600, 840, 1).place, layoutOf(1600, 840, 1).screen.scale], ['beside', 2]);
+  assert.deepEqual([layoutOf(1280, 900, 1).place, layoutOf(1280, 900, 1).screen.scale], ['below', 2],
+    'under it where both give the same');
+  const { screen, bar } = layoutOf(1600, 840, 1);
+  assert.equal(bar.left, screen.left + screen.width, 'the bar starts where the screen ends');
+  assert.equal(bar.top, screen.top);
+});
+
+test('where the window is too small for the screen and the bar, the screen comes first', () => {
+  // A phone with its keyboard up: 260 CSS px of height left, the bar 210 high at its width.
+  const { screen, bar, place } = arrange({ width: 320, height: 260, devicePixelRatio: 2 }, { barBelow: 210, barBeside: 224 });
+  assert.deepEqual([place, screen.width, screen.top, screen.sharp], ['below', 320, 0, true]);
+  assert.equal(bar.top, 200, 'the bar under it, past the bottom of the window');
+  // A bar that costs less than half keeps its place.
+  assert.equal(arrange({ width: 320, height: 400, devicePixelRatio: 2 }, { barBelow: 210, barBeside: 224 }).screen.width, 304);
+});
+
+test('offsets are whole device pixels, so a sharp screen stays sharp', () => {
+  for (const ratio of [1, 1.25, 1.5, 2, 2.625, 3]) {
+    const { screen } = layoutOf(1003, 917, ratio);
+    for (const offset of [screen.left, screen.top]) {
+      assert.ok(Math.abs(offset * ratio - Math.round(offset * ratio)) < 1e-6, `${offset} at ${ratio}`);
+    }
+  }
+});
+
+test('an upright window is told where turning it gives a larger screen', () => {
+  assert.equal(layoutOf(390, 844, 3).turn, true);
+  assert.equal(layoutOf(844, 390, 3).turn, false, 'on its side already');
+  assert.equal(layoutOf(1280, 900, 1).turn, false, 'a desktop window');
+  assert.equal(layoutOf(800, 900, 1).turn, false, 'an upright window that turning gives no more');
+});
+
+test('the canvas is never drawn larger than the browser keeps, however the screen is fitted', () => {
+  assert.equal(fitScreen(7500, 4800, 3).scale, kMaxScale);
+  assert.equal(fitScreen(7500, 4800, 3, 24).scale, 24, 'the limit once a canvas was not given back');
+  const huge = fitScreen(1e5, 1e5, 1);
+  assert.equal(huge.scale, kMaxScale);
+  assert.ok(huge.width <= 1e5);
+  assert.deepEqual(fitScreen(0, 0, 1), { scale: 1, width: 0, height: 0, sharp: false }, 'no room at all');
+});
+
+// --- the palettes --------------------------------------------------------------------------
+
+test('high contrast gives every pair of colours at 7:1 or more; the PC palette stays as it is', () => {
+  assert.ok(Math.abs(contrastRatio(kPalette[1], kPalette[2]) - 4.27) < 0.01, 'the PC blue on green is 4.27:1');
+  assert.deepEqual(attributeColours('pc', 0x21), { foreground: kPalette[1], background: kPalette[2] });
+  // Every attribute a program can show, not only those this one does (21h for its page, 07h,
+  // 70h and 0Fh among the others).
+  for (let attribute = 0; attribute < 256; attribute++) {
+    const { foreground, background } = attributeColours('contrast', attribute);
+    const pc = attributeColours('pc', attribute);
+    if (pc.foreground === pc.background) {
+      assert.equal(foreground, background, `${attribute.toString(16)}: a character unseen stays unseen`);
+      continue;
+    }
+    assert.ok(contrastRatio(foreground, background) >= 7, `${attribute.toString(16)}`);
+  }
+  // Reverse video stays reverse: the PC's lighter colour is the white one.
+  assert.deepEqual(attributeColours('contrast', 0x07), { foreground: 0xFFFFFF, background: 0x000000 });
+  assert.deepEqual(attributeColours('contrast', 0x70), { foreground: 0x000000, background: 0xFFFFFF });
+  assert.deepEqual(attributeColours('contrast', 0x21), { foreground: 0x000000, background: 0xFFFFFF });
+  assert.deepEqual(attributeColours('contrast', 0xA1), attributeColours('contrast', 0x21), 'blinking aside');
+});
+
+// --- the page in one file ------------------------------------------------------------------
+
+const { onePage, renameImports } = await import(new URL('../../src/platform/web/tools/packPage.mjs', import.meta.url).href);
+
+test('the page in one file names its modules through the import map and holds its assets', () => {
+  assert.equal(renameImports("import { a } from './a.js';\nimport b from \"./b.js\";\nimport './c.js';\nawait import('./d.js');\nimport x from 'bare';"),
+    "import { a } from 'rootfind/a.js';\nimport b from \"rootfind/b.js\";\nimport 'rootfind/c.js';\nawait import('rootfind/d.js');\nimport x from 'bare';");
+  const html = '<!DOCTYPE html>\n<html>\n<head>\n<link rel="modulepreload" href="a.js">\n<link rel="preload" href="font.bin" as="fetch" crossorigin>\n'
+    + '<script type="module" src="main.js"></script>\n</head>\n<body data-program="./program.js">\n</body>\n</html>\n';
+  const page = onePage(html, { 'main.js': "import './a.js'; // </script> inside\n", 'a.js': 'export {};' },
+    { 'font.bin': Buffer.from([0, 1, 255]) }, 'licence -- text');
+  assert.ok(!page.includes('modulepreload') && !page.includes('rel="preload"'), 'nothing to fetch');
+  assert.ok(page.includes('body data-program="rootfind/program.js"'));
+  assert.ok(page.includes('<script type="application/octet-stream" id="asset-font.bin">AAH/</script>'));
+  assert.ok(page.includes("<script type=\"module\">import 'rootfind/main.js';</script>"));
+  assert.ok(page.includes('<!--\nlicence - - text\n-->\n<html>'), 'the licence as a comment that a -- does not end');
+  const map = JSON.parse(page.match(/<script type="importmap">(.*?)<\/script>/s)[1]);
+  const source = (name) => Buffer.from(map.imports[`rootfind/${name}`].split(',')[1], 'base64').toString();
+  assert.equal(source('main.js'), "import 'rootfind/a.js'; // </script> inside\n");
+  assert.equal(source('a.js'), 'export {};');
 });

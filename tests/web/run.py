@@ -557,10 +557,298 @@ for _name in scenario.load_all():
     setattr(ScenarioTest, 'test_scenario_' + _name.replace('-', '_'), _scenario_test(_name))
 
 
+# --- the page in any window, high contrast, full screen, one file, serving, a frame ---------
+
+# What each window of browser.WINDOWS shows: the scale the canvas is drawn at, its CSS width.
+FITS = {'1280x900': (2, 1280), '1920x1080': (2, 1280), '1280x720-at-2': (3, 960), 'phone-320x568-at-2': (1, 320),
+        'phone-390x844-at-3': (1, 390), '400x700': (1, 400), 'phone-400x700-at-2.625': (1, 400)}
+
+
+class FitTest(ProgramPage):
+    """The program's screen in each window a person has: whole inside the viewport, at the
+    scale asked, "Redo from start" readable from its first column, again after a rotation."""
+
+    def tearDown(self):
+        browser.clear_window(self.driver)
+
+    def load_in(self, width, height, ratio, phone):
+        """The page loaded afresh in the window, so that its first fit is the one seen."""
+        browser.emulate_window(self.driver, width, height, ratio, phone)
+        self.driver.get(self.server.url + self.address)
+        self.wait_for(self.ready)
+        self.canvas = self.driver.find_element(By.ID, 'screen')
+
+    def placed(self):
+        return self.driver.execute_script('''
+            const c = document.getElementById("screen"), r = c.getBoundingClientRect();
+            const v = window.visualViewport;
+            return {left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width,
+                    drawn: c.width, scale: rootfindPage.screen.scale, viewWidth: v.width, viewHeight: v.height};''')
+
+    def assert_inside(self, at, why):
+        self.assertGreaterEqual(at['left'], 0, why)
+        self.assertGreaterEqual(at['top'], 0, why)
+        self.assertLessEqual(at['right'], at['viewWidth'] + 0.01, why)
+        self.assertLessEqual(at['bottom'], at['viewHeight'] + 0.01, why)
+
+    def shot_of_window(self, name):
+        """The viewport in device pixels, kept in the screenshots."""
+        import base64
+        png = base64.b64decode(self.driver.execute_cdp_cmd('Page.captureScreenshot', {'format': 'png'})['data'])
+        with open(os.path.join(SHOTS, name + '.png'), 'wb') as f:
+            f.write(png)
+        return browser.read_png(png)
+
+    def screen_in_shot(self, shot, at, ratio):
+        """Where the screen is in a screenshot, in device pixels, found by its edges (the
+        page around it is black, the screen's first and last rows and columns are not): left,
+        top and the device pixels per font pixel across and down."""
+        width, height, rows = shot
+        middle_y = int((at['top'] + at['width'] * 0.3) * ratio)
+        middle_x = int((at['left'] + at['width'] / 2) * ratio)
+        across = [x for x in range(width) if rows[middle_y][x] != (0, 0, 0)]
+        down = [y for y in range(height) if rows[y][middle_x] != (0, 0, 0) and y < (at['bottom'] + 1) * ratio]
+        return across[0], down[0], (across[-1] + 1 - across[0]) / 640, (down[-1] + 1 - down[0]) / 400
+
+    def assert_glyph_in_window(self, shot, at, ratio, row, column, character):
+        """A cell in a screenshot of the window shows the glyph, blue on green, at any scale
+        where a font pixel has a device pixel of its own: every device pixel of the cell is
+        blue or green (nearest-neighbour, nothing blended), and each one more than half a
+        device pixel inside a font pixel has that font pixel's colour (at a fractional scale
+        the browser may give a device pixel on a font pixel's edge to either side)."""
+        left, top, per_x, per_y = self.screen_in_shot(shot, at, ratio)
+        self.assertGreaterEqual(min(per_x, per_y), 1)
+        self.assertAlmostEqual(per_x, at['width'] / 640 * ratio, delta=0.01)
+        rows, glyph = shot[2], self.glyph_as_drawn(ord(character))
+        x0, y0 = left + (column - 1) * 8 * per_x, top + (row - 1) * 16 * per_y
+        wrong, checked = [], 0
+        for y in range(int(y0), int(y0 + 16 * per_y)):
+            for x in range(int(x0), int(x0 + 8 * per_x)):
+                pixel = rows[y][x]
+                self.assertIn(pixel, (BLUE, GREEN), f'{character!r}: device pixel {x}, {y}')
+                fx, fy = (x + 0.5 - x0) / per_x, (y + 0.5 - y0) / per_y
+                edge_x, edge_y = 0.5 / per_x, 0.5 / per_y
+                if min(fx % 1, 1 - fx % 1) < edge_x or min(fy % 1, 1 - fy % 1) < edge_y:
+                    continue
+                if not (0 <= fx < 8 and 0 <= fy < 16):
+                    continue
+                checked += 1
+                if pixel != glyph[int(fy)][int(fx)]:
+                    wrong.append((x, y))
+        self.assertGreater(checked, 8 * 16 // 4, 'enough device pixels inside their font pixels')
+        self.assertEqual(wrong, [], f'{character!r} at row {row}, column {column}')
+
+    def test_every_window_shows_the_whole_screen_at_its_scale(self):
+        self.assertEqual(set(FITS), {w[0] for w in browser.WINDOWS})
+        for name, width, height, ratio, phone in browser.WINDOWS:
+            scale, shown = FITS[name]
+            with self.subTest(name):
+                self.load_in(width, height, ratio, phone)
+                at = self.placed()
+                self.assert_inside(at, name)
+                self.assertEqual((at['drawn'], at['scale']), (640 * scale, scale), name)
+                self.assertAlmostEqual(at['width'], shown, delta=0.01, msg=name)
+                self.type('12abc', '\n')
+                self.wait_for_row(12, 'Redo from start')
+                time.sleep(0.1)
+                shot = self.shot_of_window('fit-' + name)
+                if at['width'] / 640 * ratio >= 1:
+                    self.assert_glyph_in_window(shot, at, ratio, 12, 1, 'R')
+                    self.assert_glyph_in_window(shot, at, ratio, 12, 2, 'e')
+                else:
+                    # Fewer device pixels than font pixels: the screen is shrunk to the window,
+                    # so no glyph is whole; its first column shows ink all the same.
+                    dx = int(at['left'] * ratio + 4 * at['width'] / 640 * ratio)
+                    column = {shot[2][int((at['top'] + (11 * 16 + y) * at['width'] / 640) * ratio)][dx] for y in range(16)}
+                    self.assertIn(BLUE, column, name)
+
+    def test_a_rotation_fits_the_screen_again(self):
+        self.load_in(390, 844, 3, True)
+        self.assertTrue(self.driver.execute_script('return !document.getElementById("turn").hidden'),
+                        'upright, the phone is told to turn')
+        upright = self.placed()
+        self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+            'width': 844, 'height': 390, 'deviceScaleFactor': 3, 'mobile': True,
+            'screenOrientation': {'type': 'landscapePrimary', 'angle': 90}})
+        self.wait_for('window.visualViewport.width === 844')
+        self.wait_for('rootfindPage.screen.scale === 2')
+        turned = self.placed()
+        self.assert_inside(turned, 'on its side')
+        self.assertGreater(turned['width'], upright['width'])
+        self.assertTrue(self.driver.execute_script('return document.getElementById("turn").hidden'))
+        self.type('12abc', '\n')
+        self.wait_for_row(12, 'Redo from start')
+        time.sleep(0.1)
+        self.assert_glyph_in_window(self.shot_of_window('fit-phone-844x390-at-3'), turned, 3, 12, 1, 'R')
+
+    def test_a_click_beside_the_screen_gives_it_the_focus(self):
+        self.driver.execute_script('document.activeElement.blur()')
+        ActionChains(self.driver).move_to_element_with_offset(self.driver.find_element(By.TAG_NAME, 'body'), 0, 0) \
+            .move_by_offset(5, 5).click().perform()
+        self.assertEqual(self.driver.execute_script('return document.activeElement.id'), 'screen')
+
+
+class HighContrastTest(BrowserTest):
+    """The high-contrast palette on the stand-in's page: the same cells in black and white,
+    kept over a reload; the PC's colours by default."""
+
+    def tearDown(self):
+        self.driver.execute_script('localStorage.clear()')
+
+    def cells(self):
+        return {(row, column): self.canvas_pixel(row, column, 0, 0) for row, column in (
+            (2, 0), (2, 1), (3, 0), (3, 1), (3, 14), (4, 0), (4, 2), (4, 7))}
+
+    def test_the_contrast_control_draws_black_and_white_and_is_remembered(self):
+        white, black = (255, 255, 255), (0, 0, 0)
+        pc = {(2, 0): BLUE, (2, 1): GREEN, (3, 0): black, (3, 1): BLUE, (3, 14): rgb(PALETTE[14]), (4, 0): black,
+              (4, 2): GREEN, (4, 7): rgb(PALETTE[7])}
+        # The darker colour of each pair black, the lighter white; black on black stays unseen.
+        contrast = {(2, 0): black, (2, 1): white, (3, 0): black, (3, 1): white, (3, 14): white, (4, 0): black,
+                    (4, 2): white, (4, 7): white}
+        self.assertEqual(self.cells(), pc, 'the PC colours by default')
+        button = self.driver.find_element(By.ID, 'contrast')
+        self.assertEqual(button.get_attribute('aria-pressed'), 'false')
+        button.click()
+        self.wait_for('rootfindPage.screen.palette === "contrast" && rootfindPage.screen.framesDrawn > 0')
+        time.sleep(0.1)
+        self.assertEqual(self.cells(), contrast)
+        self.assertEqual(self.driver.execute_script('return document.activeElement.id'), 'screen')
+        self.screenshot('high-contrast')
+        self.driver.refresh()
+        self.wait_for(self.ready)
+        time.sleep(0.1)
+        self.assertEqual(self.cells(), contrast, 'kept over a reload')
+        self.assertEqual(self.driver.find_element(By.ID, 'contrast').get_attribute('aria-pressed'), 'true')
+        self.driver.find_element(By.ID, 'contrast').click()
+        self.driver.refresh()
+        self.wait_for(self.ready)
+        time.sleep(0.1)
+        self.assertEqual(self.cells(), pc, 'and back')
+
+
+class FullscreenTest(BrowserTest):
+    def test_full_screen_locks_the_keys_the_browser_keeps_and_fits_the_screen(self):
+        self.driver.execute_script('''
+            globalThis.locked = [];
+            if (navigator.keyboard) navigator.keyboard.lock = (codes) => { locked.push(codes); return Promise.resolve(); };''')
+        self.driver.find_element(By.ID, 'fullscreen').click()
+        self.wait_for('document.fullscreenElement !== null')
+        if self.driver.execute_script('return !!navigator.keyboard'):
+            self.wait_for('locked.length === 1')
+            self.assertEqual(set(self.driver.execute_script('return locked[0]')), {'KeyW', 'KeyN', 'KeyT', 'Escape'})
+        self.assertEqual(self.driver.find_element(By.ID, 'fullscreen').get_attribute('aria-pressed'), 'true')
+        # Fitted to the whole screen: as large as a whole scale allows there, inside it.
+        self.wait_for('''(() => {
+            const r = document.getElementById("screen").getBoundingClientRect(), s = rootfindPage.screen.scale;
+            return r.right <= innerWidth && r.bottom <= innerHeight && r.left >= 0 && r.top >= 0
+              && ((s + 1) * 640 > innerWidth || (s + 1) * 400 > innerHeight - document.getElementById("bar").offsetHeight);
+          })()''')
+        self.assertEqual(self.driver.execute_script('return document.activeElement.id'), 'screen')
+        help_text = self.driver.find_element(By.ID, 'help').text
+        self.assertIn('full screen', help_text)
+        self.driver.find_element(By.ID, 'fullscreen').click()
+        self.wait_for('document.fullscreenElement === null')
+
+
+class OneFileTest(ProgramPage):
+    """rootfind.html opened from disk with the network off: a whole pass."""
+
+    def setUp(self):
+        self.driver.execute_cdp_cmd('Network.enable', {})
+        self.driver.execute_cdp_cmd('Network.emulateNetworkConditions', {
+            'offline': True, 'latency': 0, 'downloadThroughput': -1, 'uploadThroughput': -1})
+        self.driver.get('file://' + os.path.join(BUILD, 'rootfind.html'))
+        self.wait_for(self.ready)
+        self.canvas = self.driver.find_element(By.ID, 'screen')
+
+    def tearDown(self):
+        self.driver.execute_cdp_cmd('Network.emulateNetworkConditions', {
+            'offline': False, 'latency': 0, 'downloadThroughput': -1, 'uploadThroughput': -1})
+        self.driver.execute_cdp_cmd('Network.disable', {})
+
+    def test_the_page_in_one_file_runs_from_disk_without_a_network(self):
+        self.type('1', '\n', '-3', '\n', '2', '\n')
+        self.wait_for_row(11, ' ' * 17 + 'X =  2 or  1')
+        self.type('n', '\n')
+        self.assertEqual(self.ended_with(), '0')
+        self.assertEqual(self.driver.execute_script('return performance.getEntriesByType("resource").length'), 0,
+                         'nothing fetched')
+        import gzip
+        with open(os.path.join(BUILD, 'rootfind.html'), 'rb') as f:
+            self.assertLess(len(gzip.compress(f.read(), 9)), 150 * 1024)
+
+
+class EmbeddingTest(ProgramPage):
+    """The program in a frame of another page: a click gives it the keys, a pass runs."""
+    def setUp(self):
+        self.driver.get(self.server.url + '/embed.html')
+
+    def tearDown(self):
+        self.driver.switch_to.default_content()
+
+    def test_the_program_in_a_frame_runs_a_pass_by_clicks_and_keys(self):
+        frame = self.driver.find_element(By.ID, 'program')
+        self.driver.switch_to.frame(frame)
+        self.wait_for(ProgramPage.ready)
+        at = self.driver.execute_script(
+            'const r = document.getElementById("screen").getBoundingClientRect(); return [r.left, r.right, innerWidth]')
+        self.assertTrue(0 <= at[0] and at[1] <= at[2], f'the screen inside the frame: {at}')
+        self.driver.switch_to.default_content()
+        self.driver.find_element(By.TAG_NAME, 'p').click()  # the focus on the other page
+        ActionChains(self.driver).move_to_element(frame).click().perform()
+        ActionChains(self.driver).send_keys('1', Keys.ENTER, '-3', Keys.ENTER, '2', Keys.ENTER).perform()
+        self.driver.switch_to.frame(frame)
+        self.wait_for_row(11, ' ' * 17 + 'X =  2 or  1')
+        self.driver.switch_to.default_content()
+        self.driver.save_screenshot(os.path.join(SHOTS, 'embedded.png'))
+        ActionChains(self.driver).send_keys('n', Keys.ENTER).perform()
+        self.driver.switch_to.frame(frame)
+        self.assertEqual(self.ended_with(), '0')
+
+
+class ServeTest(unittest.TestCase):
+    """make web-serve's server: the compressed files the build made, by Accept-Encoding."""
+
+    def test_files_are_sent_compressed_as_the_client_takes_them(self):
+        import gzip
+        import urllib.request
+        with tempfile.TemporaryDirectory() as root:
+            body = b'export const x = 1;\n' * 50
+            for name, data in (('a.js', body), ('a.js.gz', gzip.compress(body)), ('a.js.br', b'brotli bytes'),
+                               ('b.js', body), ('b.js.gz', b'stale'), ('index.html', b'<p>hi</p>')):
+                with open(os.path.join(root, name), 'wb') as f:
+                    f.write(data)
+            now = time.time()
+            os.utime(os.path.join(root, 'b.js.gz'), (now - 100, now - 100))  # older than b.js: not sent
+            server = browser.PageServer(root)
+            try:
+                def get(path, accept):
+                    request = urllib.request.Request(server.url + path, headers={'Accept-Encoding': accept})
+                    with urllib.request.urlopen(request) as response:
+                        return response.headers.get('Content-Encoding'), response.headers.get('Content-Type'), response.read()
+                cases = [  # path, Accept-Encoding, encoding sent, body
+                    ('/a.js', 'gzip, deflate, br', 'br', b'brotli bytes'),
+                    ('/a.js', 'gzip', 'gzip', gzip.compress(body)),
+                    ('/a.js', 'br;q=0, gzip', 'gzip', gzip.compress(body)),
+                    ('/a.js', '', None, body),
+                    ('/b.js', 'gzip', None, body),
+                    ('/', 'gzip', None, b'<p>hi</p>'),
+                ]
+                for path, accept, encoding, expected in cases:
+                    got_encoding, content_type, data = get(path, accept)
+                    self.assertEqual((got_encoding, data), (encoding, expected), f'{path} with {accept!r}')
+                    if path.endswith('.js'):
+                        self.assertEqual(content_type, 'text/javascript', path)
+            finally:
+                server.stop()
+
+
 if __name__ == '__main__':
     if not os.path.isfile(os.path.join(PAGE, 'index.html')):
         sys.exit(f'run.py: no page in {PAGE}: run make web first')
     result = unittest.main(exit=False, verbosity=2).result
-    failed = len(result.failures) + len(result.errors)
+    # A test that fails in several of its cases (subTest) is one test failed.
+    failed = len({getattr(t, 'test_case', t).id() for t, _ in result.failures + result.errors})
     print(f'web: {result.testsRun - failed} passed, {failed} failed')
     sys.exit(1 if failed else 0)

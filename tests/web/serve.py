@@ -1,9 +1,15 @@
 #!/usr/bin/env python3
 """A static file server on 127.0.0.1 for the page (make web-serve), also used by the tests.
 
-serve.py DIR [PORT] serves DIR until interrupted and prints the address to open. As a module,
-PageServer(root, extra) serves root, and the paths in extra (URL path -> file) beside it.
+serve.py DIR [PORT] serves DIR until interrupted and prints the address to open, and nothing
+else. As a module, PageServer(root, extra) serves root, and the paths in extra (URL path ->
+file) beside it.
+
+A file is sent compressed where the build made it so (NAME.br, NAME.gz beside it, no older
+than the file itself) and the client takes that encoding (Accept-Encoding): Brotli first,
+then gzip; otherwise as it is.
 """
+import email.utils
 import functools
 import http.server
 import os
@@ -24,8 +30,50 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             return self.extra[clean]
         return super().translate_path(path)
 
+    def accepted(self):
+        """The encodings the client takes (a q of 0 refuses one)."""
+        taken = set()
+        for part in self.headers.get('Accept-Encoding', '').split(','):
+            name, _, params = part.strip().partition(';')
+            q = params.strip()
+            if q.startswith('q='):
+                try:
+                    if float(q[2:]) == 0:
+                        continue
+                except ValueError:
+                    continue
+            taken.add(name.strip().lower())
+        return taken
+
+    def send_head(self):
+        self.vary = False
+        path = self.translate_path(self.path)
+        if os.path.isdir(path) and self.path.split('?', 1)[0].endswith('/'):
+            path = os.path.join(path, 'index.html')
+        if not os.path.isfile(path):
+            return super().send_head()
+        taken = self.accepted()
+        for encoding, suffix in (('br', '.br'), ('gzip', '.gz')):
+            packed = path + suffix
+            if (encoding in taken or '*' in taken) and os.path.isfile(packed) \
+                    and os.path.getmtime(packed) >= os.path.getmtime(path):
+                f = open(packed, 'rb')
+                size = os.fstat(f.fileno()).st_size
+                self.send_response(200)
+                self.send_header('Content-Type', self.guess_type(path))
+                self.send_header('Content-Encoding', encoding)
+                self.send_header('Content-Length', str(size))
+                self.send_header('Vary', 'Accept-Encoding')
+                self.send_header('Last-Modified', email.utils.formatdate(os.path.getmtime(path), usegmt=True))
+                self.end_headers()
+                return f
+        self.vary = os.path.isfile(path + '.gz') or os.path.isfile(path + '.br')
+        return super().send_head()
+
     def end_headers(self):
         self.send_header('Cache-Control', 'no-store')
+        if getattr(self, 'vary', False):
+            self.send_header('Vary', 'Accept-Encoding')
         super().end_headers()
 
     def log_message(self, *args):

@@ -11,6 +11,7 @@
 // (character, attribute) and cursor the host last showed (all zero before its first), as the
 // bridge holds them, text(row) one row of it as text.
 
+import { assetResponse } from './assets.js';
 import { kPageBytes } from './bridge.js';
 import { kPageColumns as kColumns, kPageRows as kRows } from './keytables.js';
 import createRootfind from './rootfind.js';
@@ -19,7 +20,7 @@ let compiled = null;
 
 function compile() {
   if (!compiled) {
-    const response = fetch(new URL('rootfind.wasm', import.meta.url));
+    const response = assetResponse('rootfind.wasm');
     compiled = (WebAssembly.compileStreaming ? WebAssembly.compileStreaming(response)
       : response.then((r) => r.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
     compiled.catch(() => { compiled = null; });
@@ -55,6 +56,7 @@ export default async function run(page) {
       WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance, wasm));
       return {};
     },
+    locateFile: (name) => name,  // the module is given its WebAssembly, wherever the page is
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
   });

@@ -1,17 +1,17 @@
 // The PC text page on a canvas: 80 x 25 cells of 8 x 16 pixels from the code page 437 font,
-// the sixteen colours of the PC palette, blinking characters and cursor at the VGA's rates,
-// scaled by a whole number to the window and sharp on high-density screens. Only the cells
-// whose look changed are drawn again.
+// in the sixteen colours of the PC palette or in high contrast, blinking characters and
+// cursor at the VGA's rates, drawn at a whole number of device pixels per font pixel (its
+// size and place on the page are the layout's). Only the cells whose look changed are drawn
+// again.
 
 // The PC's sixteen text colours, by colour number, the page's size and the scan lines of a
 // cell: the program's own tables, made at build time.
 import { kCellScanLines, kPageColumns, kPageRows, kPalette } from './keytables.js';
+import { kCellHeight, kCellWidth, kMaxScale } from './layout.js';
 
-export { kPalette };
+export { kCellHeight, kCellWidth, kMaxScale, kPalette };
 export const kColumns = kPageColumns;
 export const kRows = kPageRows;
-export const kCellWidth = 8;
-export const kCellHeight = 16;
 
 // The VGA counts frames at 70 a second: the cursor changes every 8 frames, blinking characters
 // every 16 (IBM VGA Technical Reference, attribute controller).
@@ -35,25 +35,6 @@ export function cursorLines(cursor) {
   return { top, bottom };  // rows top .. bottom - 1
 }
 
-// The largest canvas the browser keeps: Chromium loses the context of a canvas over 2^28
-// pixels (16384 x 16384, or 20480 x 12800 at scale 32) or 65535 on a side, and the canvas
-// is then black. The page is drawn no larger, whatever the window and the pixel density.
-export const kMaxCanvasPixels = 2 ** 28;
-export const kMaxCanvasSide = 65535;
-export const kMaxScale = Math.min(
-  Math.floor(Math.sqrt(kMaxCanvasPixels / (kColumns * kCellWidth * kRows * kCellHeight))),
-  Math.floor(kMaxCanvasSide / (kColumns * kCellWidth)));
-
-// The largest whole scale at which the page fits the space given (in CSS pixels), counted in
-// device pixels so that every font pixel is a square of whole device pixels; at most
-// maxScale.
-export function fitScale(width, height, devicePixelRatio, maxScale = kMaxScale) {
-  const ratio = devicePixelRatio > 0 ? devicePixelRatio : 1;
-  const across = Math.floor(width * ratio / (kColumns * kCellWidth));
-  const down = Math.floor(height * ratio / (kRows * kCellHeight));
-  return Math.max(1, Math.min(across, down, maxScale));
-}
-
 // A canvas lost that is not given back within this time is taken to be too large for the
 // browser to keep: the page is drawn at a smaller scale. Chromium tries to give a lost
 // canvas back every half second.
@@ -63,7 +44,45 @@ function rgba(colour) {
   // ImageData as a Uint32Array on a little-endian machine: A B G R from the top byte down.
   return (0xFF000000 | (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF)) >>> 0;
 }
-const kPixels = kPalette.map(rgba);
+
+// WCAG 2.x: the relative luminance of an sRGB colour, and the contrast ratio of two.
+export function luminance(colour) {
+  const linear = (c) => (c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4);
+  const [r, g, b] = [colour >> 16 & 0xFF, colour >> 8 & 0xFF, colour & 0xFF].map((c) => linear(c / 255));
+  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+}
+
+export function contrastRatio(a, b) {
+  const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (light + 0.05) / (dark + 0.05);
+}
+
+// The colours (0xRRGGBB) an attribute's character and background are drawn in, by palette:
+//   pc        the PC's sixteen colours as they are
+//   contrast  black and white, 21:1: of each pair the lighter of the PC's two colours white,
+//             the darker black, so that reverse video stays reverse and no two cells that
+//             differ look alike more than their order of lightness makes them; a character in
+//             its background's own colour stays unseen.
+const kBlack = 0x000000, kWhite = 0xFFFFFF;
+export const kPaletteNames = ['pc', 'contrast'];
+export function attributeColours(palette, attribute) {
+  const foreground = kPalette[attribute & 0x0F], background = kPalette[attribute >> 4 & 0x07];
+  if (palette !== 'contrast') return { foreground, background };
+  if (foreground === background) return { foreground: kBlack, background: kBlack };
+  return luminance(foreground) >= luminance(background)
+    ? { foreground: kWhite, background: kBlack } : { foreground: kBlack, background: kWhite };
+}
+
+// Each palette as pixels by attribute (its blink bit aside): foregrounds, then backgrounds.
+const kPalettePixels = Object.fromEntries(kPaletteNames.map((name) => {
+  const pixels = new Uint32Array(256);
+  for (let attribute = 0; attribute < 128; attribute++) {
+    const { foreground, background } = attributeColours(name, attribute);
+    pixels[attribute] = rgba(foreground);
+    pixels[128 + attribute] = rgba(background);
+  }
+  return [name, pixels];
+}));
 
 export class Screen {
   // font: 256 glyphs x 16 rows, one byte a row, the leftmost pixel in the top bit.
@@ -83,7 +102,9 @@ export class Screen {
     this.firstPaintMarked = false;
     this.onFrame = null;   // called after every frame that drew something
     this.maxScale = kMaxScale;
-    this.space = null;     // the space of the last fit: width, height, device pixel ratio
+    this.onShrink = null;  // called when the canvas must be drawn smaller: the layout again
+    this.palette = 'pc';
+    this.pixels = kPalettePixels.pc;
     this.restoreTimer = null;
     // A lost canvas is black, and so is one given back: it is drawn again whole. One not
     // given back is drawn smaller, at half the area, until the browser keeps it.
@@ -104,9 +125,17 @@ export class Screen {
   }
 
   shrink() {
-    if (this.scale <= 1 || !this.space || !this.context.isContextLost?.()) return;
+    if (this.scale <= 1 || !this.context.isContextLost?.()) return;
     this.maxScale = Math.max(1, Math.floor(this.scale / Math.SQRT2));
-    this.fit(...this.space);
+    if (this.onShrink) this.onShrink();
+  }
+
+  // 'pc' or 'contrast': the same cells, drawn again in the other colours.
+  setPalette(name) {
+    if (!kPalettePixels[name] || name === this.palette) return;
+    this.palette = name;
+    this.pixels = kPalettePixels[name];
+    this.repaint();
   }
 
   // The page to show: 4000 bytes (character, attribute) row by row, and the cursor.
@@ -117,11 +146,11 @@ export class Screen {
     this.requestFrame();
   }
 
-  // Sizes the canvas for the space given; everything is drawn again when the scale changes.
-  fit(width, height, devicePixelRatio) {
-    this.space = [width, height, devicePixelRatio];
-    const scale = fitScale(width, height, devicePixelRatio, this.maxScale);
-    const ratio = devicePixelRatio > 0 ? devicePixelRatio : 1;
+  // Sizes the canvas as the layout fitted it: drawn at `scale` device pixels per font pixel
+  // (at most maxScale), shown `width` x `height` CSS pixels; everything is drawn again when
+  // the scale changes.
+  size({ scale: fitted, width, height }) {
+    const scale = Math.max(1, Math.min(fitted, this.maxScale));
     if (scale !== this.scale) {
       this.scale = scale;
       this.canvas.width = kColumns * kCellWidth * scale;
@@ -130,8 +159,8 @@ export class Screen {
       this.cellPixels = new Uint32Array(this.cellImage.data.buffer);
       this.shown.fill(-1);  // a canvas sized again is blank
     }
-    this.canvas.style.width = `${kColumns * kCellWidth * scale / ratio}px`;
-    this.canvas.style.height = `${kRows * kCellHeight * scale / ratio}px`;
+    this.canvas.style.width = `${width}px`;
+    this.canvas.style.height = `${height}px`;
     this.requestFrame();
   }
 
@@ -188,8 +217,8 @@ export class Screen {
 
   drawCell(cell, code, attribute, hidden, cursorRows) {
     const s = this.scale, width = kCellWidth * s;
-    const background = kPixels[attribute >> 4 & 0x07];
-    const foreground = kPixels[attribute & 0x0F];
+    const background = this.pixels[128 + (attribute & 0x7F)];
+    const foreground = this.pixels[attribute & 0x7F];
     const ink = hidden ? background : foreground;
     const pixels = this.cellPixels;
     for (let row = 0; row < kCellHeight; row++) {

@@ -346,16 +346,15 @@ void BM_DecodeKeys(benchmark::State& state) {
         bytes += "1-3.5\x1b[D\x1b[3~\x1b[H7\x7f\r\x1b[1;5C\x1bOP\x1b[15;2~\x1b[13;5u\xc3\xa9";
         bytes += "\x1b[12;40R\x1b[200~pasted text\r\nsecond line\x1b[201~";
     }
-    rootfind::platform::terminal::KeyDecoder decoder;
     std::size_t keys = 0;
+    rootfind::platform::terminal::KeyDecoder decoder([&keys](rootfind::platform::KeyCode key) {
+        benchmark::DoNotOptimize(key);
+        ++keys;
+    });
     for (auto _ : state) {
         for (std::size_t at = 0; at < bytes.size(); at += kBlock) {
             const std::size_t n = std::min(bytes.size() - at, kBlock);
             decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data() + at), n));
-            while (const auto key = decoder.nextKey()) {
-                benchmark::DoNotOptimize(*key);
-                ++keys;
-            }
         }
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));

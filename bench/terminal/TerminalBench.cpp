@@ -3,6 +3,7 @@
 //   the result screen, the answer), by the program itself through a pseudo-terminal, by its
 //   renderer on the recorded page frames, and by ncurses drawing the same frames;
 // - the renderer's own time for a typed key and for a whole new screen;
+// - the key decoder's own time for a block of typed keys, sequences and a paste;
 // - key-to-screen latency through a pseudo-terminal beside an empty pseudo-terminal echo;
 // - the program's largest resident size for one pass in windows of several sizes, beside the
 //   same in an 80 x 25 window.
@@ -29,7 +30,9 @@
 #include "lifetime/StartUp.h"
 #include "platform/HeadlessHost.h"
 #include "platform/Pc.h"
+#include "platform/terminal/KeyDecoder.h"
 #include "platform/terminal/Renderer.h"
+#include "platform/terminal/TerminalHost.h"
 #include "platform/terminal/TerminalProfile.h"
 #include "solver/RootfindModule.h"
 
@@ -333,6 +336,31 @@ void BM_RendererWholeScreen(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RendererWholeScreen);
+
+// The decoder alone, fed the terminal's read blocks: typed text, the sequences of the editing
+// keys with and without modifiers, an answer to a query, and a pasted text.
+void BM_DecodeKeys(benchmark::State& state) {
+    constexpr std::size_t kBlock = rootfind::platform::terminal::TerminalHost::kReadBlock;
+    std::string bytes;
+    while (bytes.size() < kBlock * 4) {
+        bytes += "1-3.5\x1b[D\x1b[3~\x1b[H7\x7f\r\x1b[1;5C\x1bOP\x1b[15;2~\x1b[13;5u\xc3\xa9";
+        bytes += "\x1b[12;40R\x1b[200~pasted text\r\nsecond line\x1b[201~";
+    }
+    std::size_t keys = 0;
+    rootfind::platform::terminal::KeyDecoder decoder([&keys](rootfind::platform::KeyCode key) {
+        benchmark::DoNotOptimize(key);
+        ++keys;
+    });
+    for (auto _ : state) {
+        for (std::size_t at = 0; at < bytes.size(); at += kBlock) {
+            const std::size_t n = std::min(bytes.size() - at, kBlock);
+            decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data() + at), n));
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+    state.counters["keys"] = benchmark::Counter(static_cast<double>(keys), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DecodeKeys);
 
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;

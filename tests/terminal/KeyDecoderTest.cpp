@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/terminal/KeyDecoder.h"
@@ -35,27 +36,41 @@ std::string show(const std::vector<KeyCode>& keys) {
     return s;
 }
 
+std::span<const std::uint8_t> bytesOf(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// A decoder whose keys are collected in the order it gives them.
+class Typed {
+public:
+    explicit Typed(DecoderOptions options = {}) : decoder([this](KeyCode k) { keys_.push_back(k); }, options) {}
+    Typed(const Typed&) = delete;
+    Typed& operator=(const Typed&) = delete;
+
+    void feed(std::string_view bytes) { decoder.feed(bytesOf(bytes)); }
+    // The keys given since the last take.
+    std::vector<KeyCode> take() { return std::exchange(keys_, {}); }
+
+    KeyDecoder decoder;
+
+private:
+    std::vector<KeyCode> keys_;
+};
+
 // Everything the bytes give, the escape timer run out at the end.
 std::vector<KeyCode> decode(std::string_view bytes, DecoderOptions options = {}) {
-    KeyDecoder decoder(options);
-    decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-    decoder.expire();
-    std::vector<KeyCode> keys;
-    while (auto k = decoder.nextKey()) keys.push_back(*k);
-    return keys;
+    Typed typed(options);
+    typed.feed(bytes);
+    typed.decoder.expire();
+    return typed.take();
 }
 
 // Fed one byte at a time, as a slow line delivers them, with no timer running out between.
 std::vector<KeyCode> decodeByteByByte(std::string_view bytes) {
-    KeyDecoder decoder;
-    for (char c : bytes) {
-        const auto b = static_cast<std::uint8_t>(c);
-        decoder.feed(std::span(&b, 1));
-    }
-    decoder.expire();
-    std::vector<KeyCode> keys;
-    while (auto k = decoder.nextKey()) keys.push_back(*k);
-    return keys;
+    Typed typed;
+    for (std::size_t i = 0; i < bytes.size(); ++i) typed.feed(bytes.substr(i, 1));
+    typed.decoder.expire();
+    return typed.take();
 }
 
 constexpr KeyCode ext(std::uint8_t scan) { return KeyCode{0, scan}; }
@@ -224,14 +239,55 @@ TEST(KeyDecoder, EveryProducedCodeIsAKeyOfTheTables) {
 }
 
 TEST(KeyDecoder, LoneEscapeWaitsForTheTimer) {
-    KeyDecoder decoder;
-    const std::uint8_t esc = 0x1B;
-    decoder.feed(std::span(&esc, 1));
-    EXPECT_FALSE(decoder.hasKey());
-    EXPECT_TRUE(decoder.holding());
-    decoder.expire();
-    EXPECT_EQ(decoder.nextKey(), (KeyCode{0x1B, 0x01}));
-    EXPECT_FALSE(decoder.holding());
+    Typed typed;
+    typed.feed("\x1b");
+    EXPECT_TRUE(typed.take().empty());
+    EXPECT_TRUE(typed.decoder.holding());
+    typed.decoder.expire();
+    EXPECT_EQ(typed.take(), (std::vector<KeyCode>{{0x1B, 0x01}}));
+    EXPECT_FALSE(typed.decoder.holding());
+}
+
+// The forms outside the modifier grammar, matched whole: each alone and after the ESC of
+// rxvt's Alt (which adds Alt to the key's own modifiers, where the PC has such a key), and
+// the same bytes with parameters or a marker inside, which are no key.
+TEST(KeyDecoder, IrregularFormsAreMatchedWholeWithAltFromAnEscBefore) {
+    const struct {
+        const char* key;
+        std::string_view bytes;
+        std::vector<KeyCode> plain, afterEsc;
+    } cases[] = {
+        {"F1, Linux console", "\x1b[[A", {ext(0x3B)}, {ext(0x68)}},
+        {"F2, Linux console", "\x1b[[B", {ext(0x3C)}, {ext(0x69)}},
+        {"F3, Linux console", "\x1b[[C", {ext(0x3D)}, {ext(0x6A)}},
+        {"F4, Linux console", "\x1b[[D", {ext(0x3E)}, {ext(0x6B)}},
+        {"F5, Linux console", "\x1b[[E", {ext(0x3F)}, {ext(0x6C)}},
+        {"Shift-Up, rxvt", "\x1b[a", {ext(0x48)}, {ext(0x98)}},
+        {"Shift-Down, rxvt", "\x1b[b", {ext(0x50)}, {ext(0xA0)}},
+        {"Shift-Right, rxvt", "\x1b[c", {ext(0x4D)}, {ext(0x9D)}},
+        {"Shift-Left, rxvt", "\x1b[d", {ext(0x4B)}, {ext(0x9B)}},
+        {"Ctrl-Up, rxvt", "\x1bOa", {ext(0x8D)}, {}},  // the PC has no Ctrl-Alt-arrows
+        {"Ctrl-Down, rxvt", "\x1bOb", {ext(0x91)}, {}},
+        {"Ctrl-Right, rxvt", "\x1bOc", {ext(0x74)}, {}},
+        {"Ctrl-Left, rxvt", "\x1bOd", {ext(0x73)}, {}},
+        {"keypad Enter", "\x1bOM", {{0x0D, 0x1C}}, {ext(0x1C)}},
+        {"Shift-Tab", "\x1b[Z", {ext(0x0F)}, {ext(0xA5)}},
+        {"a Linux console form unknown", "\x1b[[F", {}, {}},
+        {"an SS3 form unknown", "\x1bOe", {}, {}},
+        {"Shift-Up with a parameter", "\x1b[1a", {}, {}},
+        {"Shift-Up with modifiers", "\x1b[1;2a", {}, {}},
+        {"Ctrl-Up with SS3 modifiers", "\x1bO2a", {}, {}},
+        {"keypad Enter with SS3 modifiers", "\x1bO5M", {}, {}},
+        {"Shift-Tab with a parameter", "\x1b[1Z", {}, {}},
+        {"Shift-Tab with a private marker", "\x1b[?Z", {}, {}},
+    };
+    for (const auto& c : cases) {
+        const std::string afterEsc = "\x1b" + std::string(c.bytes);
+        EXPECT_EQ(decode(c.bytes), c.plain) << c.key << ": " << show(decode(c.bytes));
+        EXPECT_EQ(decodeByteByByte(c.bytes), c.plain) << c.key << ", byte by byte";
+        EXPECT_EQ(decode(afterEsc), c.afterEsc) << "Alt, " << c.key << ": " << show(decode(afterEsc));
+        EXPECT_EQ(decodeByteByByte(afterEsc), c.afterEsc) << "Alt, " << c.key << ", byte by byte";
+    }
 }
 
 TEST(KeyDecoder, EscapeAndBracketAtTheTimerIsAltBracket) {
@@ -314,25 +370,19 @@ TEST(KeyDecoder, KeysTypedAfterAPauseAllArrive) {
     };
     for (const auto& c : cases) {
         for (bool byteByByte : {false, true}) {
-            KeyDecoder decoder;
+            Typed decoder;
             if (byteByByte) {
-                for (char ch : c.before) {
-                    const auto b = static_cast<std::uint8_t>(ch);
-                    decoder.feed(std::span(&b, 1));
-                }
+                for (std::size_t i = 0; i < c.before.size(); ++i) decoder.feed(std::string_view(c.before).substr(i, 1));
             } else {
-                decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(c.before.data()),
-                                       c.before.size()));
+                decoder.feed(c.before);
             }
-            decoder.expire();
-            EXPECT_FALSE(decoder.holding()) << c.what;
-            EXPECT_FALSE(decoder.inPaste()) << c.what;
-            while (decoder.nextKey()) {
-            }
-            decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(typed.data()), typed.size()));
-            decoder.expire();
-            std::vector<KeyCode> keys;
-            while (auto k = decoder.nextKey()) keys.push_back(*k);
+            decoder.decoder.expire();
+            EXPECT_FALSE(decoder.decoder.holding()) << c.what;
+            EXPECT_FALSE(decoder.decoder.inPaste()) << c.what;
+            (void)decoder.take();
+            decoder.feed(typed);
+            decoder.decoder.expire();
+            const std::vector<KeyCode> keys = decoder.take();
             EXPECT_EQ(keys, expected) << c.what << (byteByByte ? ", byte by byte" : "") << ": "
                                       << show(keys);
         }
@@ -340,11 +390,10 @@ TEST(KeyDecoder, KeysTypedAfterAPauseAllArrive) {
 }
 
 TEST(KeyDecoder, AnOverlongSequenceRunsTheEscapeTimer) {
-    KeyDecoder decoder;
-    const std::string bytes = "\x1b[" + std::string(100, '1');
-    decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-    EXPECT_TRUE(decoder.holding()) << "unfinished: the caller must run the timer";
-    EXPECT_FALSE(decoder.hasKey());
+    Typed typed;
+    typed.feed("\x1b[" + std::string(100, '1'));
+    EXPECT_TRUE(typed.decoder.holding()) << "unfinished: the caller must run the timer";
+    EXPECT_TRUE(typed.take().empty());
 }
 
 TEST(KeyDecoder, ControlStringsAreDroppedWholeUpToTheirTerminator) {
@@ -384,12 +433,11 @@ TEST(KeyDecoder, StringIntroducersAloneAreAltKeys) {
         {"Alt-X", "\x1bX", ext(0x2D)},
     };
     for (const Case& c : cases) {
-        KeyDecoder decoder;
-        decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()));
-        EXPECT_FALSE(decoder.hasKey()) << c.key << ": decided by the timer";
-        decoder.expire();
-        EXPECT_EQ(decoder.nextKey(), c.expected) << c.key;
-        EXPECT_FALSE(decoder.hasKey()) << c.key;
+        Typed typed;
+        typed.feed(c.bytes);
+        EXPECT_TRUE(typed.take().empty()) << c.key << ": decided by the timer";
+        typed.decoder.expire();
+        EXPECT_EQ(typed.take(), (std::vector<KeyCode>{c.expected})) << c.key;
     }
 }
 
@@ -417,21 +465,22 @@ TEST(KeyDecoder, APasteWithoutItsEndEndsAtAPauseOrAFlush) {
     const std::string_view after[] = {"\x1b[D", "\x1b", "\x03"};
     const std::vector<KeyCode> typed = {ext(0x4B), {0x1B, 0x01}, {0x03, 0x2E}};  // Left, Esc, Ctrl-C
     for (bool flush : {false, true}) {
-        KeyDecoder decoder;
-        decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(start.data()), start.size()));
-        EXPECT_TRUE(decoder.inPaste());
+        Typed decoder;
+        decoder.feed(start);
+        EXPECT_TRUE(decoder.decoder.inPaste());
+        std::vector<KeyCode> keys = decoder.take();  // the pasted text, as it came
         if (flush) {
-            decoder.clear();
+            decoder.decoder.clear();
+            keys.clear();  // and the host's queue flushed with it
         } else {
-            decoder.expire();
+            decoder.decoder.expire();
         }
-        EXPECT_FALSE(decoder.inPaste()) << (flush ? "flush" : "pause");
-        std::vector<KeyCode> keys;
-        while (auto k = decoder.nextKey()) keys.push_back(*k);
+        EXPECT_FALSE(decoder.decoder.inPaste()) << (flush ? "flush" : "pause");
         for (std::string_view key : after) {  // typed one by one
-            decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(key.data()), key.size()));
-            decoder.expire();
-            while (auto k = decoder.nextKey()) keys.push_back(*k);
+            decoder.feed(key);
+            decoder.decoder.expire();
+            const std::vector<KeyCode> more = decoder.take();
+            keys.insert(keys.end(), more.begin(), more.end());
         }
         std::vector<KeyCode> expected = typed;
         if (!flush) expected.insert(expected.begin(), {{0x61, 0x1E}, {0x62, 0x30}});
@@ -464,13 +513,14 @@ TEST(KeyDecoder, NonUtf8LocaleTakesHighBytesAsMeta) {
     EXPECT_EQ(decode("\xe1", latin), (std::vector<KeyCode>{ext(0x1E)}));
 }
 
-TEST(KeyDecoder, ClearDropsKeysAndHeldBytes) {
-    KeyDecoder decoder;
-    const std::string_view bytes = "ab\x1b[";
-    decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-    decoder.clear();
-    decoder.expire();
-    EXPECT_FALSE(decoder.hasKey());
+// The keys decoded are the sink's already; the flush drops what is held.
+TEST(KeyDecoder, ClearDropsHeldBytes) {
+    Typed typed;
+    typed.feed("ab\x1b[");
+    EXPECT_EQ(typed.take(), (std::vector<KeyCode>{{0x61, 0x1E}, {0x62, 0x30}}));
+    typed.decoder.clear();
+    typed.decoder.expire();
+    EXPECT_TRUE(typed.take().empty()) << "not Alt-[";
 }
 
 }  // namespace

@@ -134,27 +134,6 @@ bool isIntermediateByte(char c) { return c >= 0x20 && c <= 0x2F; }
 bool isFinalByte(char c) { return c >= 0x40 && c <= 0x7E; }
 std::uint8_t byteAt(std::string_view in, std::size_t i) { return static_cast<std::uint8_t>(in[i]); }
 
-// The parameters of a CSI: fields split by ';', each the list of its ':' sub-parameters.
-// A missing number reads as 0.
-using Fields = std::vector<std::vector<unsigned>>;  // as KeyDecoder::Fields
-
-Fields parseFields(std::string_view params) {
-    Fields fields(1, std::vector<unsigned>(1, 0));
-    for (char c : params) {
-        if (c == ';') {
-            fields.emplace_back(1, 0);
-        } else if (c == ':') {
-            fields.back().push_back(0);
-        } else if (c >= '0' && c <= '9') {
-            unsigned& v = fields.back().back();
-            v = std::min(v * 10U + static_cast<unsigned>(c - '0'), 1'000'000U);
-        }
-    }
-    return fields;
-}
-
-unsigned field(const Fields& f, std::size_t i) { return i < f.size() ? f[i][0] : 0; }
-
 Modifiers modifiersOf(unsigned parameter) {
     return Modifiers{parameter > 1 ? (parameter - 1) & 0x0FU : 0U};
 }
@@ -235,6 +214,24 @@ std::optional<KeyCode> metaKey(std::uint8_t byte) {
 
 }  // namespace
 
+// A missing number reads as 0.
+KeyDecoder::Fields KeyDecoder::parseFields(std::string_view params) {
+    Fields fields(1, std::vector<unsigned>(1, 0));
+    for (char c : params) {
+        if (c == ';') {
+            fields.emplace_back(1, 0);
+        } else if (c == ':') {
+            fields.back().push_back(0);
+        } else if (c >= '0' && c <= '9') {
+            unsigned& v = fields.back().back();
+            v = std::min(v * 10U + static_cast<unsigned>(c - '0'), 1'000'000U);
+        }
+    }
+    return fields;
+}
+
+unsigned KeyDecoder::field(const Fields& f, std::size_t i) { return i < f.size() ? f[i][0] : 0; }
+
 void KeyDecoder::feed(std::span<const std::uint8_t> bytes) {
     held_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     decode(false);
@@ -247,15 +244,7 @@ void KeyDecoder::expire() {
     pasteLines_ = LineEnds{};
 }
 
-std::optional<KeyCode> KeyDecoder::nextKey() {
-    if (keys_.empty()) return std::nullopt;
-    const KeyCode key = keys_.front();
-    keys_.pop_front();
-    return key;
-}
-
 void KeyDecoder::clear() {
-    keys_.clear();
     held_.clear();
     skip_ = Skip::None;
     paste_ = false;
@@ -263,38 +252,35 @@ void KeyDecoder::clear() {
 }
 
 void KeyDecoder::push(std::optional<KeyCode> key) {
-    if (key) keys_.push_back(*key);
+    if (key) sink_(*key);
 }
 
 void KeyDecoder::decode(bool final) {
     std::size_t pos = 0;
     while (pos < held_.size()) {
-        std::size_t used = 0;
-        const std::string_view in = std::string_view(held_).substr(pos);
-        if (decodeOne(in, final, used) == Outcome::NeedMore) break;
-        pos += std::max<std::size_t>(used, 1);
+        const Step step = decodeOne(std::string_view(held_).substr(pos), final);
+        if (step.outcome == Step::Outcome::NeedMore) break;
+        pos += std::max<std::size_t>(step.used, 1);
     }
     held_.erase(0, pos);
 }
 
-KeyDecoder::Outcome KeyDecoder::decodeOne(std::string_view in, bool final, std::size_t& used) {
-    if (paste_) return decodePaste(in, final, used);
-    if (skip_ == Skip::String) return decodeString(in, final, used);
+KeyDecoder::Step KeyDecoder::decodeOne(std::string_view in, bool final) {
+    if (paste_) return decodePaste(in, final);
+    if (skip_ == Skip::String) return decodeString(in, final);
     const char c = in[0];
     if (skip_ == Skip::Sequence) {
         if (isParameterByte(c) || isIntermediateByte(c) || isFinalByte(c)) {
             if (isFinalByte(c)) skip_ = Skip::None;
-            used = 1;
-            return Outcome::Done;
+            return done(1);
         }
         skip_ = Skip::None;
     }
     const auto byte = static_cast<std::uint8_t>(c);
-    if (c == kEsc) return decodeEscape(in, final, used);
-    if (byte >= 0x80) return decodeHighByte(in, final, used);
-    used = 1;
+    if (c == kEsc) return decodeEscape(in, final);
+    if (byte >= 0x80) return decodeHighByte(in, final);
     decodeControl(byte);
-    return Outcome::Done;
+    return done(1);
 }
 
 // A byte below 80h on its own: a control code or a printable character.
@@ -327,54 +313,46 @@ void KeyDecoder::decodeControl(std::uint8_t byte) {
     }
 }
 
-KeyDecoder::Outcome KeyDecoder::decodeEscape(std::string_view in, bool final, std::size_t& used) {
+KeyDecoder::Step KeyDecoder::decodeEscape(std::string_view in, bool final) {
     if (in.size() == 1) {
-        if (!final) return Outcome::NeedMore;
-        used = 1;
+        if (!final) return needMore();
         push(named(NamedKey::Escape, {}));
-        return Outcome::Done;
+        return done(1);
     }
     const Modifiers alt{Modifiers::kAlt};
     const char c = in[1];
     if (c == '[' || c == 'O') {
         if (in.size() == 2 && final) {  // ESC [ or ESC O and nothing after: Alt with the letter
-            used = 2;
             push(characterKeyCode(static_cast<unsigned char>(c), alt));
-            return Outcome::Done;
+            return done(2);
         }
-        return c == '[' ? decodeCsi(in, 2, final, used, false) : decodeSs3(in, 2, final, used, false);
+        return c == '[' ? decodeCsi(in, 2, final, false) : decodeSs3(in, 2, final, false);
     }
     if (kStringIntroducers.find(c) != std::string_view::npos) {
         if (in.size() > 2) {  // a control string: its text is dropped as it comes
-            used = 2;
             skip_ = Skip::String;
-            return Outcome::Done;
+            return done(2);
         }
-        if (!final) return Outcome::NeedMore;  // alone at the timer's end: Alt with the character
+        if (!final) return needMore();  // alone at the timer's end: Alt with the character
     }
     if (c == kEsc) {  // ESC ESC: Alt with a sequence (rxvt), else Alt-Esc
-        if (in.size() == 2 && !final) return Outcome::NeedMore;
-        if (in.size() > 3 && in[2] == '[') return decodeCsi(in, 3, final, used, true);
-        if (in.size() > 3 && in[2] == 'O') return decodeSs3(in, 3, final, used, true);
-        if (in.size() == 3 && (in[2] == '[' || in[2] == 'O') && !final) return Outcome::NeedMore;
-        used = 2;
+        if (in.size() == 2 && !final) return needMore();
+        if (in.size() > 3 && in[2] == '[') return decodeCsi(in, 3, final, true);
+        if (in.size() > 3 && in[2] == 'O') return decodeSs3(in, 3, final, true);
+        if (in.size() == 3 && (in[2] == '[' || in[2] == 'O') && !final) return needMore();
         push(named(NamedKey::Escape, alt));
-        return Outcome::Done;
+        return done(2);
     }
     const auto byte = static_cast<std::uint8_t>(c);
     if (byte >= 0x80) {
-        if (!options_.utf8) {
-            used = 2;  // Alt with Meta: no such key
-            return Outcome::Done;
-        }
+        if (!options_.utf8) return done(2);  // Alt with Meta: no such key
         const Utf8 u = decodeUtf8(in, 1);
-        if (u.status == Utf8::Status::Incomplete && !final) return Outcome::NeedMore;
+        if (u.status == Utf8::Status::Incomplete && !final) return needMore();
         // Alt with a character outside ASCII gives nothing; an invalid byte is kept.
-        used = u.status == Utf8::Status::Valid ? 1 + u.length : 1;
-        if (u.status != Utf8::Status::Valid) push(named(NamedKey::Escape, {}));
-        return Outcome::Done;
+        if (u.status == Utf8::Status::Valid) return done(1 + u.length);
+        push(named(NamedKey::Escape, {}));
+        return done(1);
     }
-    used = 2;
     if (byte >= 0x20 && byte < 0x7F) {
         push(characterKeyCode(byte, alt));
     } else if (byte == 0x7F || byte == options_.backspace) {
@@ -385,58 +363,54 @@ KeyDecoder::Outcome KeyDecoder::decodeEscape(std::string_view in, bool final, st
         push(named(NamedKey::Tab, alt));
     }
     // ESC with another control code: Ctrl-Alt with a key, which gives nothing.
-    return Outcome::Done;
+    return done(2);
 }
 
 // CSI in three stages: its framing (how many bytes, whether whole, dropped or unfinished),
 // what a whole sequence of the modifier grammar means, and the irregular forms matched whole.
-KeyDecoder::Outcome KeyDecoder::decodeCsi(std::string_view in, std::size_t start, bool final,
-                                          std::size_t& used, bool alt) {
-    Csi csi;
-    switch (frameCsi(in, start, used, csi)) {
+KeyDecoder::Step KeyDecoder::decodeCsi(std::string_view in, std::size_t start, bool final, bool alt) {
+    const FramedCsi framed = frameCsi(in, start);
+    switch (framed.frame) {
         case Frame::Unfinished:
-            if (!final) return Outcome::NeedMore;
-            used = in.size();  // an unfinished sequence at the timer's end is dropped
-            return Outcome::Done;
-        case Frame::Dropped: return Outcome::Done;
-        case Frame::Irregular: pushIrregular(in.substr(0, used), alt); return Outcome::Done;
+            if (!final) return needMore();
+            return done(in.size());  // an unfinished sequence at the timer's end is dropped
+        case Frame::Dropped: return done(framed.used);
+        case Frame::Irregular: pushExact(in.substr(0, framed.used), alt); return done(framed.used);
         case Frame::Whole: break;
     }
     // A private marker: an answer to a query. Intermediate bytes: no key has them.
-    if (csi.marker != 0 || csi.intermediates) return Outcome::Done;
-    if (!decodeCsiKey(csi, alt)) pushIrregular(in.substr(0, used), alt);
-    return Outcome::Done;
+    const Csi& csi = framed.csi;
+    if (csi.marker == 0 && !csi.intermediates && !decodeCsiKey(csi, alt)) {
+        pushExact(in.substr(0, framed.used), alt);
+    }
+    return done(framed.used);
 }
 
-KeyDecoder::Frame KeyDecoder::frameCsi(std::string_view in, std::size_t start, std::size_t& used, Csi& csi) {
+KeyDecoder::FramedCsi KeyDecoder::frameCsi(std::string_view in, std::size_t start) {
     std::size_t i = start;
     if (i < in.size() && in[i] == '[') {  // the Linux console's ESC [ [ letter
-        if (i + 1 >= in.size()) return Frame::Unfinished;
-        if (!isFinalByte(in[i + 1])) {
-            used = i + 1;
-            return Frame::Dropped;
-        }
-        used = i + 2;
-        return Frame::Irregular;
+        if (i + 1 >= in.size()) return {Frame::Unfinished, 0, {}};
+        if (!isFinalByte(in[i + 1])) return {Frame::Dropped, i + 1, {}};
+        return {Frame::Irregular, i + 2, {}};
     }
+    Csi csi;
     if (i < in.size() && kPrivateMarkers.find(in[i]) != std::string_view::npos) csi.marker = in[i++];
     // Past the length limit, the rest of the sequence is dropped as it comes; the limit falls
     // on the same byte however the bytes arrive.
     const auto overlong = [&] {
         if (i - start <= kMaxSequence) return false;
-        used = i;
         skip_ = Skip::Sequence;
         return true;
     };
     const std::size_t paramsStart = i;
     while (i < in.size() && isParameterByte(in[i])) {
-        if (overlong()) return Frame::Dropped;
+        if (overlong()) return {Frame::Dropped, i, {}};
         ++i;
     }
     const std::size_t paramsEnd = i;
     bool dollarEnding = false;
     while (i < in.size() && isIntermediateByte(in[i])) {
-        if (overlong()) return Frame::Dropped;
+        if (overlong()) return {Frame::Dropped, i, {}};
         // rxvt ends Shift-modified keys with $; in answers (private marker) $ is an
         // intermediate byte before the final.
         if (in[i] == '$' && csi.marker == 0 && paramsEnd > paramsStart) {
@@ -445,17 +419,14 @@ KeyDecoder::Frame KeyDecoder::frameCsi(std::string_view in, std::size_t start, s
         }
         ++i;
     }
-    if (overlong()) return Frame::Dropped;
-    if (!dollarEnding && i >= in.size()) return Frame::Unfinished;
-    if (!dollarEnding && !isFinalByte(in[i])) {
-        used = i;  // malformed: the bytes so far are dropped, this one is decoded anew
-        return Frame::Dropped;
-    }
-    used = i + 1;
+    if (overlong()) return {Frame::Dropped, i, {}};
+    if (!dollarEnding && i >= in.size()) return {Frame::Unfinished, 0, {}};
+    // Malformed: the bytes so far are dropped, this one is decoded anew.
+    if (!dollarEnding && !isFinalByte(in[i])) return {Frame::Dropped, i, {}};
     csi.params = in.substr(paramsStart, paramsEnd - paramsStart);
     csi.intermediates = i > paramsEnd && !dollarEnding;
     csi.final = in[i];
-    return Frame::Whole;
+    return {Frame::Whole, i + 1, csi};
 }
 
 // The modifier grammar: CSI 1;m letter, kitty's CSI code;m u, CSI n;m ~ and rxvt's endings.
@@ -514,137 +485,115 @@ void KeyDecoder::decodeTilde(const Fields& fields, Modifiers mods, char final) {
     }
 }
 
-// The irregular forms, matched whole (after the ESC of Alt).
-void KeyDecoder::pushIrregular(std::string_view sequence, bool alt) {
-    const std::string_view tail = alt ? sequence.substr(1) : sequence;
+// The irregular forms of CSI and SS3, matched whole: the key of the table with its
+// modifiers, and Alt when an ESC comes before the sequence (rxvt's Alt). The other modifiers
+// of the grammar have no place in these forms.
+void KeyDecoder::pushExact(std::string_view sequence, bool alt) {
+    const std::string_view bytes = alt ? sequence.substr(1) : sequence;
     for (const ExactSequence& s : kExactSequences) {
-        if (s.bytes == tail) {
+        if (s.bytes == bytes) {
             push(named(s.key, Modifiers{s.mods | (alt ? Modifiers::kAlt : 0U)}));
             return;
         }
     }
 }
 
-KeyDecoder::Outcome KeyDecoder::decodeSs3(std::string_view in, std::size_t start, bool final,
-                                          std::size_t& used, bool alt) {
+KeyDecoder::Step KeyDecoder::decodeSs3(std::string_view in, std::size_t start, bool final, bool alt) {
     std::size_t i = start;
     while (i < in.size() && in[i] >= '0' && in[i] <= '9' && i - start < 3) ++i;  // SS3 2 P
     if (i >= in.size()) {
-        if (!final) return Outcome::NeedMore;
-        used = in.size();
-        return Outcome::Done;
+        if (!final) return needMore();
+        return done(in.size());
     }
-    if (!isFinalByte(in[i])) {
-        used = i;
-        return Outcome::Done;
-    }
-    used = i + 1;
+    if (!isFinalByte(in[i])) return done(i);
     const char finalByte = in[i];
     Modifiers mods = modifiersOf(parseFields(in.substr(start, i - start))[0][0]);
     if (alt) mods.mask |= Modifiers::kAlt;
     if (const auto key = finalKey(finalByte)) {
         push(named(*key, mods));
-        return Outcome::Done;
-    }
-    if (const auto at = kKeypadFinals.find(finalByte); at != std::string_view::npos) {
+    } else if (const auto at = kKeypadFinals.find(finalByte); at != std::string_view::npos) {
         push(characterKeyCode(static_cast<unsigned char>(kKeypadCharacters[at]), mods));
-        return Outcome::Done;
+    } else {
+        pushExact(in.substr(0, i + 1), alt);
     }
-    const std::string_view tail = in.substr(alt ? 1 : 0, used - (alt ? 1 : 0));
-    for (const ExactSequence& s : kExactSequences) {
-        if (s.bytes == tail) {
-            push(named(s.key, Modifiers{s.mods | mods.mask}));
-            break;
-        }
-    }
-    return Outcome::Done;
+    return done(i + 1);
 }
 
 // The text of a control string, dropped up to its end: ST (ESC \) or BEL ends it, CAN or SUB
 // cancels it, an ESC that starts anything but ST ends it and is decoded anew. Only an ESC at
 // the end of what has come is held.
-KeyDecoder::Outcome KeyDecoder::decodeString(std::string_view in, bool final, std::size_t& used) {
+KeyDecoder::Step KeyDecoder::decodeString(std::string_view in, bool final) {
     const std::size_t end = in.find_first_of(kStringEnds);
-    if (end != 0) {
-        used = end == std::string_view::npos ? in.size() : end;
-        return Outcome::Done;
-    }
+    if (end != 0) return done(end == std::string_view::npos ? in.size() : end);
     if (in[0] != kEsc) {
-        used = 1;
         skip_ = Skip::None;
-        return Outcome::Done;
+        return done(1);
     }
-    if (in.size() == 1 && !final) return Outcome::NeedMore;
+    if (in.size() == 1 && !final) return needMore();
     skip_ = Skip::None;
-    if (in.size() > 1 && in[1] != '\\') return decodeEscape(in, final, used);
-    used = std::min<std::size_t>(in.size(), 2);  // ST, or at the timer's end its ESC alone
-    return Outcome::Done;
+    if (in.size() > 1 && in[1] != '\\') return decodeEscape(in, final);
+    return done(std::min<std::size_t>(in.size(), 2));  // ST, or at the timer's end its ESC alone
 }
 
 // A byte of 80h or more: UTF-8 in a UTF-8 locale, else (or where it is no UTF-8) 8-bit Meta.
-KeyDecoder::Outcome KeyDecoder::decodeHighByte(std::string_view in, bool final, std::size_t& used) {
+KeyDecoder::Step KeyDecoder::decodeHighByte(std::string_view in, bool final) {
     const std::uint8_t lead = byteAt(in, 0);
     if (options_.utf8) {
         const Utf8 u = decodeUtf8(in, 0);
-        if (u.status == Utf8::Status::Incomplete && !final) return Outcome::NeedMore;
+        if (u.status == Utf8::Status::Incomplete && !final) return needMore();
         if (u.status == Utf8::Status::Valid) {
-            used = u.length;
             push(characterKeyCode(u.character, {}));
-            return Outcome::Done;
+            return done(u.length);
         }
     }
-    used = 1;
     push(metaKey(lead));
-    return Outcome::Done;
+    return done(1);
 }
 
 // Pasted text: typed as plain characters up to the end marker ESC [ 201 ~. Line ends
 // (platform/LineEnds.h) become Enter; other control codes, and any ESC that does not start the
 // end marker, are dropped.
-KeyDecoder::Outcome KeyDecoder::decodePaste(std::string_view in, bool final, std::size_t& used) {
+KeyDecoder::Step KeyDecoder::decodePaste(std::string_view in, bool final) {
     const auto byte = byteAt(in, 0);
     const LineEnds before = pasteLines_;
     const LineEnds::Part part = pasteLines_.feed(byte);
-    used = 1;
     if (byte == 0x1B) {
         const std::string_view head = in.substr(0, std::min(in.size(), kPasteEndMarker.size()));
-        if (kPasteEndMarker.substr(0, head.size()) == head) {
-            if (!final && head.size() < kPasteEndMarker.size()) {
-                pasteLines_ = before;
-                return Outcome::NeedMore;
-            }
-            // The end marker, or at the timer's end the start of one: the paste is over.
-            used = head.size();
-            paste_ = false;
-            return Outcome::Done;
+        if (kPasteEndMarker.substr(0, head.size()) != head) return done(1);
+        if (!final && head.size() < kPasteEndMarker.size()) {
+            pasteLines_ = before;
+            return needMore();
         }
-        return Outcome::Done;
+        // The end marker, or at the timer's end the start of one: the paste is over.
+        paste_ = false;
+        return done(head.size());
     }
     if (part != LineEnds::Part::Text) {
         if (part == LineEnds::Part::LineEnd) push(named(NamedKey::Enter, {}));
-        return Outcome::Done;
+        return done(1);
     }
     if (byte == 0x09) {
         push(named(NamedKey::Tab, {}));
-        return Outcome::Done;
+        return done(1);
     }
-    if (byte < 0x20 || byte == 0x7F) return Outcome::Done;
+    if (byte < 0x20 || byte == 0x7F) return done(1);
     if (byte < 0x80) {
         push(characterKeyCode(byte, {}));
-        return Outcome::Done;
+        return done(1);
     }
     const Utf8 u = decodeUtf8(in, 0);
     if (u.status == Utf8::Status::Incomplete && !final) {
         pasteLines_ = before;
-        return Outcome::NeedMore;
+        return needMore();
     }
     if (u.status == Utf8::Status::Valid) {
-        used = u.length;
         push(characterKeyCode(u.character, {}));
-    } else if (!options_.utf8) {
+        return done(u.length);
+    }
+    if (!options_.utf8) {
         if (const auto code = codeOfTyped(byte)) push(KeyCode{*code, 0});
     }
-    return Outcome::Done;
+    return done(1);
 }
 
 }  // namespace rootfind::platform::terminal

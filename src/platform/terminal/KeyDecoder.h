@@ -17,17 +17,22 @@
 // SUB cancel them); ESC and one of those letters alone is Alt with the letter. Nothing of an
 // overlong sequence or a string is kept: their bytes are dropped as they come.
 //
+// Each key goes to the sink the owner gives as soon as it is decoded, and takes at least one
+// byte of its own: the decoder keeps no keys, only the few bytes of what is unfinished.
+//
 // Time decides what bytes alone cannot. A pause in the bytes (the escape timer running out
 // with nothing new, see expire) ends whatever is unfinished: a held start, an overlong
 // sequence, a string without its terminator, a paste without its end marker. After a pause
 // the decoder is as new, so every key typed after it arrives whatever came before.
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/LineEnds.h"
@@ -43,12 +48,17 @@ struct DecoderOptions {
     bool linuxConsole = false;      // CSI 25~ to 34~ are Shift-F1 to F8 (rxvt: Shift-F3 to F10)
 };
 
+// Where the decoder's keys go, each as it is decoded: the host's key queue, a test's list.
+// It is called from inside feed and expire, and must not call back into the decoder.
+using KeySink = std::function<void(KeyCode)>;
+
 class KeyDecoder {
 public:
-    explicit KeyDecoder(DecoderOptions options = {}) : options_(options) {}
+    explicit KeyDecoder(KeySink sink, DecoderOptions options = {})
+        : sink_(std::move(sink)), options_(options) {}
 
-    // Decodes as far as the bytes decide; a possible sequence start stays held. The keys do
-    // not depend on how the bytes are split between calls.
+    // Decodes as far as the bytes decide, each key to the sink; a possible sequence start
+    // stays held. The keys do not depend on how the bytes are split between calls.
     void feed(std::span<const std::uint8_t> bytes);
     // No byte came for the timer's length: what is held is decided now (a lone ESC is the Esc
     // key, ESC and a character is Alt with it, an unfinished sequence is dropped), a sequence
@@ -61,13 +71,19 @@ public:
     // a paste whose end marker never came).
     bool inPaste() const { return paste_; }
 
-    bool hasKey() const { return !keys_.empty(); }
-    std::optional<KeyCode> nextKey();
-    // Drops the decoded keys, whatever is held, and ends a paste (the keyboard flush).
+    // Drops whatever is held and ends a paste (the keyboard flush).
     void clear();
 
 private:
-    enum class Outcome : std::uint8_t { Done, NeedMore };
+    // What one step of decoding did with the start of the bytes: took used > 0 of them (its
+    // key given to the sink, or the bytes dropped), or needs more bytes to tell (used 0).
+    struct Step {
+        enum class Outcome : std::uint8_t { Done, NeedMore } outcome;
+        std::size_t used;
+    };
+    static constexpr Step done(std::size_t used) { return {Step::Outcome::Done, used}; }
+    static constexpr Step needMore() { return {Step::Outcome::NeedMore, 0}; }
+
     // What the bytes now coming belong to: an overlong CSI, dropped up to its final byte; a
     // control string, dropped up to its terminator.
     enum class Skip : std::uint8_t { None, Sequence, String };
@@ -80,30 +96,36 @@ private:
         bool intermediates = false;
         char final = 0;
     };
+    struct FramedCsi {
+        Frame frame;
+        std::size_t used;  // the bytes of the sequence (Whole, Irregular) or dropped (Dropped)
+        Csi csi;           // Whole only
+    };
+    // The parameters of a CSI: fields split by ';', each the list of its ':' sub-parameters.
     using Fields = std::vector<std::vector<unsigned>>;
+    static Fields parseFields(std::string_view params);
+    // The first number of field i; 0 when there is no such field.
+    static unsigned field(const Fields& fields, std::size_t i);
 
     void decode(bool final);
-    // Each decodes the start of in: Done with used > 0 bytes taken (keys pushed, or the bytes
-    // dropped), or NeedMore when only further bytes can tell.
-    Outcome decodeOne(std::string_view in, bool final, std::size_t& used);
-    Outcome decodeEscape(std::string_view in, bool final, std::size_t& used);
-    Outcome decodeCsi(std::string_view in, std::size_t start, bool final, std::size_t& used,
-                      bool alt);
-    Frame frameCsi(std::string_view in, std::size_t start, std::size_t& used, Csi& csi);
+    // Each decodes the start of in (final: at the timer's end, when no more bytes will tell).
+    Step decodeOne(std::string_view in, bool final);
+    Step decodeEscape(std::string_view in, bool final);
+    Step decodeCsi(std::string_view in, std::size_t start, bool final, bool alt);
+    FramedCsi frameCsi(std::string_view in, std::size_t start);
     bool decodeCsiKey(const Csi& csi, bool alt);
     void decodeTilde(const Fields& fields, Modifiers mods, char final);
-    void pushIrregular(std::string_view sequence, bool alt);
-    Outcome decodeSs3(std::string_view in, std::size_t start, bool final, std::size_t& used,
-                      bool alt);
-    Outcome decodeString(std::string_view in, bool final, std::size_t& used);
-    Outcome decodeHighByte(std::string_view in, bool final, std::size_t& used);
-    Outcome decodePaste(std::string_view in, bool final, std::size_t& used);
+    Step decodeSs3(std::string_view in, std::size_t start, bool final, bool alt);
+    Step decodeString(std::string_view in, bool final);
+    Step decodeHighByte(std::string_view in, bool final);
+    Step decodePaste(std::string_view in, bool final);
     void decodeControl(std::uint8_t byte);
+    void pushExact(std::string_view sequence, bool alt);
     void push(std::optional<KeyCode> key);
 
+    KeySink sink_;
     DecoderOptions options_;
     std::string held_;
-    std::deque<KeyCode> keys_;
     bool paste_ = false;
     LineEnds pasteLines_;
     Skip skip_ = Skip::None;

@@ -62,7 +62,7 @@ TerminalHost::TerminalHost(std::unique_ptr<Tty> tty, TerminalSetup setup)
     : tty_(std::move(tty)),
       setup_(std::move(setup)),
       renderer_(setup_.profile.render, TerminalSize{}),
-      decoder_(setup_.profile.keys),
+      decoder_([this](KeyCode key) { queueKey(key); }, setup_.profile.keys),
       streams_(stream(setup_.standardInput, !setup_.inputIsConsole, false),
                stream(setup_.standardOutput, !setup_.outputIsConsole, true)) {
     start_.environment = setup_.environment;
@@ -216,24 +216,16 @@ void TerminalHost::updateRestoreRecord() {
 
 // --- Keys ----------------------------------------------------------------------------------
 
-// The decoder's keys go to the queue as they are decoded. The terminal is read a block at a
+// The decoder hands each key to the queue as it is decoded. The terminal is read a block at a
 // time while the queue has room; once it is full, what a flood or a huge paste sends waits in
 // the terminal's input buffer, so the queue holds at most one block's keys beyond its size.
-void TerminalHost::feed(std::span<const std::uint8_t> bytes) {
-    decoder_.feed(bytes);
-    queueDecodedKeys();
-}
+void TerminalHost::feed(std::span<const std::uint8_t> bytes) { decoder_.feed(bytes); }
 
-void TerminalHost::expire() {
-    decoder_.expire();
-    queueDecodedKeys();
-}
+void TerminalHost::expire() { decoder_.expire(); }
 
-void TerminalHost::queueDecodedKeys() {
-    while (const auto key = decoder_.nextKey()) {
-        if (isBreakKey(*key)) ++breaksUnread_;
-        typeKey(*key);
-    }
+void TerminalHost::queueKey(KeyCode key) {
+    if (isBreakKey(key)) ++breaksUnread_;
+    typeKey(key);
 }
 
 KeyCode TerminalHost::readKey() {

@@ -92,7 +92,7 @@ private:
     void send(const std::string& bytes);
     void feed(std::span<const std::uint8_t> bytes);
     void expire();
-    void queueDecodedKeys();
+    void queueKey(KeyCode key);
     void readAvailable();
     std::optional<std::chrono::milliseconds> keyTimer() const;
     std::optional<std::chrono::milliseconds> keyTimerLeft() const;

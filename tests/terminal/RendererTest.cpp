@@ -242,6 +242,20 @@ TEST(Renderer, WithoutBackgroundEraseBlanksAreWrittenAsSpaces) {
     EXPECT_EQ(host.difference(pc.display()), "");
 }
 
+// Without background erase the rows a scroll brings in take the terminal's own background,
+// but reverse video still in force from the page's last reverse cells some terminals erase
+// with (the emulator does): it is switched off first.
+TEST(Renderer, ScrollWithoutBackgroundEraseBringsInNoReverseVideo) {
+    RenderedHost host(with(ColourMode::Monochrome, false), {25, 80});
+    Pc pc(host);
+    clearScreen(pc, 0x70);
+    pc.present();
+    pc.scrollUp(1, 0x0F, kWindow);
+    pc.present();
+    EXPECT_FALSE(host.screen.at(23, 0).reverse);
+    EXPECT_EQ(host.difference(pc.display()), "");
+}
+
 TEST(Renderer, MonochromeSendsNoColours) {
     RenderedHost host(with(ColourMode::Monochrome), {25, 80});
     Pc pc(host);

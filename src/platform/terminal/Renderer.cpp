@@ -186,6 +186,10 @@ void Renderer::scrolled(const Display& before, Region region, std::uint8_t lines
         Style blank = styleOf(bottomLeft.attribute, true);
         blank.reverse = false;  // terminals differ on erasing in reverse video
         setStyle(blank);
+    } else if (!styleKnown_ || style_.reverse) {
+        // The terminal erases in its own background whatever is set; reverse video, though,
+        // some terminals erase with.
+        setStyle(Style{kAny, kDefault, false, false, false});
     }
     for (unsigned i = 0; i < lines; ++i) out_ += "\x1b" "D";  // index: up one at the margin
 

@@ -400,6 +400,28 @@ TEST(Renderer, ScrollInAWiderTerminalLeavesTheColumnsBeyondThePageAlone) {
     }
 }
 
+// A mode change to a smaller page: what the old page showed beyond the new one's edge is
+// erased, whether or not the program owned the terminal yet.
+TEST(Renderer, SmallerPageLeavesNothingOfTheOldOneBeyondItsEdge) {
+    for (const bool owned : {true, false}) {
+        SCOPED_TRACE(owned ? "owned" : "before the first blank");
+        RenderedHost host(with(ColourMode::Sixteen), {30, 80});
+        Pc pc(host);
+        pc.setMode(3, 80, 43);
+        if (owned) pc.scrollUp(0, kBlueOnGreen, Region{0, 0, 42, 79});
+        write(pc, 5, 60, "stale", kBlueOnGreen);
+        write(pc, 27, 0, "rows", kBlueOnGreen);
+        pc.present();
+        pc.setMode(1, 40, 25);
+        pc.scrollUp(0, kBlueOnGreen, Region{0, 0, 24, 39});
+        pc.present();
+        EXPECT_EQ(host.difference(pc.display()), "");
+        for (unsigned r = 0; r < 30; ++r) {
+            EXPECT_EQ(host.screen.rowText(r).substr(r < 25 ? 40 : 0), std::string(r < 25 ? 40 : 80, ' ')) << r;
+        }
+    }
+}
+
 // What the renderer keeps is bounded by the page, not the window: the largest window a
 // terminal can report, at the start and after resizes, is drawn like any other.
 TEST(Renderer, AnyWindowSizeIsDrawnWithoutKeepingTheWindow) {

@@ -87,6 +87,18 @@ void Renderer::fitGrid(unsigned pageRows, unsigned pageColumns) {
     for (unsigned r = 0; r < std::min(rows, oldRows); ++r) {
         for (unsigned c = 0; c < std::min(columns, oldColumns); ++c) shadow(r, c) = old[r * oldColumns + c];
     }
+    // The cells that showed the old page and now lie beyond the new one would keep what was
+    // drawn there: erased, from the first drawn cell of each row to the old page's edge.
+    const Shown own{0x20, Style{kAny, kDefault, false, false, false}, true};
+    for (unsigned r = 0; r < oldRows; ++r) {
+        const auto first = old.begin() + static_cast<std::ptrdiff_t>(std::size_t{r} * oldColumns);
+        const auto from = std::find_if(first + (r < rows ? std::min(columns, oldColumns) : 0U),
+                                       first + oldColumns, [&own](const Shown& s) { return !(s == own); });
+        if (from == first + oldColumns) continue;
+        moveTo(r, static_cast<unsigned>(from - first));
+        setStyle(own.style);
+        out_ += csi(static_cast<unsigned>(first + oldColumns - from), 'X', 0);
+    }
 }
 
 // --- What a cell looks like --------------------------------------------------------------------

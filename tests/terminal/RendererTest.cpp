@@ -374,6 +374,26 @@ TEST(Renderer, RestoreLeavesTheTerminalsOwnModesAndTheCursorAtThePagesCursor) {
     EXPECT_EQ(host.screen.at(23, 0).background, -1);
 }
 
+// A stop in a terminal larger than the page: what the shell writes meanwhile below the page
+// (or beside it) is gone once the program continues, as after the first blank.
+TEST(Renderer, ContinueInALargerTerminalClearsWhatWasWrittenBesideThePage) {
+    RenderedHost host(with(ColourMode::Sixteen), {30, 100});
+    Pc pc(host);
+    clearScreen(pc, kBlueOnGreen);
+    write(pc, 24, 19, "Would you like to go again (y/n) ? ", kBlueOnGreen);
+    pc.setCursorPosition(24, 54);
+    pc.present();
+    host.screen.feed(host.renderer.restoreSequence());
+    host.renderer.restored();
+    host.screen.feed("\r\n[1]+  Stopped                 rootfind\r\n$ fg\r\n\x1b[1;85Hbeside");
+    host.renderer.repaint();
+    pc.present();
+    EXPECT_EQ(host.difference(pc.display()), "");
+    for (unsigned r = 0; r < 30; ++r) {
+        EXPECT_EQ(host.screen.rowText(r).substr(r < 25 ? 80 : 0), std::string(r < 25 ? 20 : 100, ' ')) << r;
+    }
+}
+
 // Scrolls of the window in a terminal wider than the page: the rows scrolled in are erased
 // with the terminal's own background beyond column 80, the page's colours only within it.
 TEST(Renderer, ScrollInAWiderTerminalLeavesTheColumnsBeyondThePageAlone) {

@@ -161,17 +161,7 @@ void Renderer::scrolled(const Display& before, Region region, std::uint8_t lines
         owned_ = true;
         fitGrid(before.rows, before.columns);
         touchRows(0, gridRows_ - 1);
-        if (terminal_.rows <= before.rows && terminal_.columns <= before.columns) {
-            for (Shown& s : shadow_) s.known = false;  // the next update erases it all
-        } else {
-            setStyle(Style{kAny, kDefault, false, false, false});
-            out_ += "\x1b[H\x1b[2J";
-            cursorRow_ = cursorColumn_ = 0;
-            cursorKnown_ = true;
-            pendingWrap_ = false;
-            std::fill(shadow_.begin(), shadow_.end(),
-                      Shown{0x20, Style{kAny, kDefault, false, false, false}, true});
-        }
+        forgetCells();
         return;
     }
     if (lines == 0) return;  // the blanks are drawn by the update, erased where that is cheaper
@@ -215,6 +205,22 @@ void Renderer::scrolled(const Display& before, Region region, std::uint8_t lines
     for (unsigned r = bottom + 1 - lines; r <= bottom; ++r) {
         std::fill_n(&shadow(r, 0), gridColumns_, fresh);
     }
+}
+
+// The terminal's cells are no longer the renderer's to know. Where the page covers the whole
+// terminal, the next update draws every cell (erasing where that is cheaper); a larger
+// terminal is cleared, so that nothing stands beside or below the page.
+void Renderer::forgetCells() {
+    if (terminal_.rows <= page_.rows && terminal_.columns <= page_.columns) {
+        for (Shown& s : shadow_) s.known = false;
+        return;
+    }
+    setStyle(Style{kAny, kDefault, false, false, false});
+    out_ += "\x1b[H\x1b[2J";
+    cursorRow_ = cursorColumn_ = 0;
+    cursorKnown_ = true;
+    pendingWrap_ = false;
+    std::fill(shadow_.begin(), shadow_.end(), Shown{0x20, Style{kAny, kDefault, false, false, false}, true});
 }
 
 void Renderer::setScrollRegion(unsigned top, unsigned bottom) {
@@ -595,7 +601,7 @@ void Renderer::repaint() {
     cursorShape_ = -1;
     cursorVisibilityKnown_ = false;
     if (owned_) {
-        for (Shown& s : shadow_) s.known = false;
+        forgetCells();  // and what ran may have written beside or below the page
         touchRows(0, gridRows_ - 1);
     }
 }

@@ -442,6 +442,24 @@ TEST(Renderer, SmallerPageLeavesNothingOfTheOldOneBeyondItsEdge) {
     }
 }
 
+// Margins set before the program owned the terminal (its start on the last row scrolls
+// inside them) are reset at a resize, as the renderer then takes them to be.
+TEST(Renderer, ResizeBeforeTheFirstBlankResetsTheMargins) {
+    RenderedHost host(with(ColourMode::Sixteen), {25, 80}, 24, 0);
+    Pc pc(host);
+    pc.scrollUp(1, 0x07, kWindow);
+    write(pc, 24, 0, "last", kBlueOnGreen);
+    pc.setCursorPosition(24, 4);
+    pc.present();
+    host.screen.resize(25, 100);
+    host.renderer.resize({25, 100});
+    pc.present();
+    pc.scrollUp(1, 0x07, Region{0, 0, 24, 79});
+    pc.present();
+    EXPECT_EQ(host.screen.rowText(23).substr(0, 4), "last");
+    EXPECT_EQ(host.difference(pc.display()), "");
+}
+
 // What the renderer keeps is bounded by the page, not the window: the largest window a
 // terminal can report, at the start and after resizes, is drawn like any other.
 TEST(Renderer, AnyWindowSizeIsDrawnWithoutKeepingTheWindow) {

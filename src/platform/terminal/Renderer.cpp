@@ -576,6 +576,8 @@ void Renderer::resize(TerminalSize terminal) {
     terminal_.rows = std::max(terminal.rows, 1U);
     terminal_.columns = std::max(terminal.columns, 1U);
     view_ = Viewport{};
+    // Terminals differ on whether margins outlive a resize: any set here are reset.
+    const bool marginsSet = regionSet_;
     regionSet_ = false;
     const Shown blank{0x20, Style{kAny, kDefault, false, false, false}, true};
     layOutGrid(std::min(terminal_.rows, page_.rows), std::min(terminal_.columns, page_.columns), blank);
@@ -589,6 +591,8 @@ void Renderer::resize(TerminalSize terminal) {
         cursorRow_ = cursorColumn_ = 0;
         cursorKnown_ = true;
         pendingWrap_ = false;
+    } else if (marginsSet) {
+        out_ += "\x1b[r";
     }
 }
 

@@ -442,6 +442,21 @@ TEST(Renderer, SmallerPageLeavesNothingOfTheOldOneBeyondItsEdge) {
     }
 }
 
+// A scroll after a mode change to fewer columns, before the next frame: the rows it brings in
+// are erased in the terminal's own colours beyond the new page's edge.
+TEST(Renderer, ScrollAfterAModeChangeKeepsThePagesColoursInsideIt) {
+    RenderedHost host(with(ColourMode::Sixteen), {25, 80});
+    Pc pc(host);
+    clearScreen(pc, kBlueOnGreen);
+    pc.present();
+    pc.setMode(1, 40, 25);
+    pc.scrollUp(0, kBlueOnGreen, Region{0, 0, 24, 39});
+    pc.scrollUp(1, kBlueOnGreen, Region{0, 0, 23, 39});
+    pc.present();
+    EXPECT_EQ(host.difference(pc.display()), "");
+    for (unsigned r = 0; r < 25; ++r) EXPECT_EQ(host.screen.at(r, 40).background, -1) << r;
+}
+
 // Margins set before the program owned the terminal (its start on the last row scrolls
 // inside them) are reset at a resize, as the renderer then takes them to be.
 TEST(Renderer, ResizeBeforeTheFirstBlankResetsTheMargins) {

@@ -168,10 +168,9 @@ void Renderer::scrolled(const Display& before, Region region, std::uint8_t lines
 
     const unsigned height = region.bottom - region.top + 1U;
     if (region.left != 0 || region.right + 1U != before.columns || lines >= height) return;
-    // The view as the page's size has it (a mode change since the last update included).
+    // The view as wide and tall as the page's size has it (a mode change since the last
+    // update included); where it stands, the update decides.
     view_.fit(terminal_, before.rows, before.columns);
-    view_.top = std::min(view_.top, before.rows - view_.rows);
-    view_.left = std::min(view_.left, before.columns - view_.columns);
     fitGrid(before.rows, before.columns);
     const unsigned first = std::max<unsigned>(region.top, view_.top);
     const unsigned last = std::min<unsigned>(region.bottom, view_.top + view_.rows - 1);

@@ -182,17 +182,15 @@ void Renderer::scrolled(const Display& before, Region region, std::uint8_t lines
     const Cell bottomLeft = before.at(region.bottom, 0);
     setScrollRegion(top, bottom);
     moveTo(bottom, cursorKnown_ && !pendingWrap_ && cursorRow_ == bottom ? cursorColumn_ : 0);
-    if (view_.columns < terminal_.columns) {
-        // The rows scrolled in reach past the page's edge: they are erased in the terminal's
-        // own colours, which is what lies beyond the page, and the update draws the page's part.
-        setStyle(Style{kAny, kDefault, false, false, false});
-    } else if (options_.backgroundErase) {
+    if (view_.columns == terminal_.columns && options_.backgroundErase) {
         Style blank = styleOf(bottomLeft.attribute, true);
         blank.reverse = false;  // terminals differ on erasing in reverse video
         setStyle(blank);
-    } else if (!styleKnown_ || style_.reverse) {
-        // The terminal erases in its own background whatever is set; reverse video, though,
-        // some terminals erase with.
+    } else if (view_.columns < terminal_.columns || !styleKnown_ || style_.reverse) {
+        // Rows scrolled in that reach past the page's edge are erased in the terminal's own
+        // colours, which is what lies beyond the page, and the update draws the page's part.
+        // A terminal without background erase erases in its own background whatever is set;
+        // reverse video, though, some terminals erase with.
         setStyle(Style{kAny, kDefault, false, false, false});
     }
     for (unsigned i = 0; i < lines; ++i) out_ += "\x1b" "D";  // index: up one at the margin

@@ -242,6 +242,20 @@ TEST(Renderer, WithoutBackgroundEraseBlanksAreWrittenAsSpaces) {
     EXPECT_EQ(host.difference(pc.display()), "");
 }
 
+// Without background erase the rows a scroll brings in take the terminal's own background,
+// but reverse video still in force from the page's last reverse cells some terminals erase
+// with (the emulator does): it is switched off first.
+TEST(Renderer, ScrollWithoutBackgroundEraseBringsInNoReverseVideo) {
+    RenderedHost host(with(ColourMode::Monochrome, false), {25, 80});
+    Pc pc(host);
+    clearScreen(pc, 0x70);
+    pc.present();
+    pc.scrollUp(1, 0x0F, kWindow);
+    pc.present();
+    EXPECT_FALSE(host.screen.at(23, 0).reverse);
+    EXPECT_EQ(host.difference(pc.display()), "");
+}
+
 TEST(Renderer, MonochromeSendsNoColours) {
     RenderedHost host(with(ColourMode::Monochrome), {25, 80});
     Pc pc(host);
@@ -360,6 +374,26 @@ TEST(Renderer, RestoreLeavesTheTerminalsOwnModesAndTheCursorAtThePagesCursor) {
     EXPECT_EQ(host.screen.at(23, 0).background, -1);
 }
 
+// A stop in a terminal larger than the page: what the shell writes meanwhile below the page
+// (or beside it) is gone once the program continues, as after the first blank.
+TEST(Renderer, ContinueInALargerTerminalClearsWhatWasWrittenBesideThePage) {
+    RenderedHost host(with(ColourMode::Sixteen), {30, 100});
+    Pc pc(host);
+    clearScreen(pc, kBlueOnGreen);
+    write(pc, 24, 19, "Would you like to go again (y/n) ? ", kBlueOnGreen);
+    pc.setCursorPosition(24, 54);
+    pc.present();
+    host.screen.feed(host.renderer.restoreSequence());
+    host.renderer.restored();
+    host.screen.feed("\r\n[1]+  Stopped                 rootfind\r\n$ fg\r\n\x1b[1;85Hbeside");
+    host.renderer.repaint();
+    pc.present();
+    EXPECT_EQ(host.difference(pc.display()), "");
+    for (unsigned r = 0; r < 30; ++r) {
+        EXPECT_EQ(host.screen.rowText(r).substr(r < 25 ? 80 : 0), std::string(r < 25 ? 20 : 100, ' ')) << r;
+    }
+}
+
 // Scrolls of the window in a terminal wider than the page: the rows scrolled in are erased
 // with the terminal's own background beyond column 80, the page's colours only within it.
 TEST(Renderer, ScrollInAWiderTerminalLeavesTheColumnsBeyondThePageAlone) {
@@ -384,6 +418,61 @@ TEST(Renderer, ScrollInAWiderTerminalLeavesTheColumnsBeyondThePageAlone) {
         }
         EXPECT_NE(host.screen.at(23, 79).background, -1) << "the page's own row keeps its colour";
     }
+}
+
+// A mode change to a smaller page: what the old page showed beyond the new one's edge is
+// erased, whether or not the program owned the terminal yet.
+TEST(Renderer, SmallerPageLeavesNothingOfTheOldOneBeyondItsEdge) {
+    for (const bool owned : {true, false}) {
+        SCOPED_TRACE(owned ? "owned" : "before the first blank");
+        RenderedHost host(with(ColourMode::Sixteen), {30, 80});
+        Pc pc(host);
+        pc.setMode(3, 80, 43);
+        if (owned) pc.scrollUp(0, kBlueOnGreen, Region{0, 0, 42, 79});
+        write(pc, 5, 60, "stale", kBlueOnGreen);
+        write(pc, 27, 0, "rows", kBlueOnGreen);
+        pc.present();
+        pc.setMode(1, 40, 25);
+        pc.scrollUp(0, kBlueOnGreen, Region{0, 0, 24, 39});
+        pc.present();
+        EXPECT_EQ(host.difference(pc.display()), "");
+        for (unsigned r = 0; r < 30; ++r) {
+            EXPECT_EQ(host.screen.rowText(r).substr(r < 25 ? 40 : 0), std::string(r < 25 ? 40 : 80, ' ')) << r;
+        }
+    }
+}
+
+// A scroll after a mode change to fewer columns, before the next frame: the rows it brings in
+// are erased in the terminal's own colours beyond the new page's edge.
+TEST(Renderer, ScrollAfterAModeChangeKeepsThePagesColoursInsideIt) {
+    RenderedHost host(with(ColourMode::Sixteen), {25, 80});
+    Pc pc(host);
+    clearScreen(pc, kBlueOnGreen);
+    pc.present();
+    pc.setMode(1, 40, 25);
+    pc.scrollUp(0, kBlueOnGreen, Region{0, 0, 24, 39});
+    pc.scrollUp(1, kBlueOnGreen, Region{0, 0, 23, 39});
+    pc.present();
+    EXPECT_EQ(host.difference(pc.display()), "");
+    for (unsigned r = 0; r < 25; ++r) EXPECT_EQ(host.screen.at(r, 40).background, -1) << r;
+}
+
+// Margins set before the program owned the terminal (its start on the last row scrolls
+// inside them) are reset at a resize, as the renderer then takes them to be.
+TEST(Renderer, ResizeBeforeTheFirstBlankResetsTheMargins) {
+    RenderedHost host(with(ColourMode::Sixteen), {25, 80}, 24, 0);
+    Pc pc(host);
+    pc.scrollUp(1, 0x07, kWindow);
+    write(pc, 24, 0, "last", kBlueOnGreen);
+    pc.setCursorPosition(24, 4);
+    pc.present();
+    host.screen.resize(25, 100);
+    host.renderer.resize({25, 100});
+    pc.present();
+    pc.scrollUp(1, 0x07, Region{0, 0, 24, 79});
+    pc.present();
+    EXPECT_EQ(host.screen.rowText(23).substr(0, 4), "last");
+    EXPECT_EQ(host.difference(pc.display()), "");
 }
 
 // What the renderer keeps is bounded by the page, not the window: the largest window a

@@ -1,6 +1,8 @@
 #include "VtermScreen.h"
 
+#include <algorithm>
 #include <array>
+#include <string>
 #include <sstream>
 #include <string_view>
 
@@ -63,6 +65,75 @@ int VtermScreen::onBell(void* user) {
 
 void VtermScreen::feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
 
+void VtermScreen::feedWithoutBackgroundErase(std::string_view bytes) {
+    VTermState* state = vterm_obtain_state(vt_);
+    std::size_t done = 0;
+    for (std::size_t i = 0; i < bytes.size();) {
+        // The next control that erases cells or scrolls new ones in: ED, EL, ECH, IL, DL, DCH,
+        // ICH, SU, SD; IND, NEL, RI; LF, VT, FF.
+        std::size_t end = i + 1;
+        bool erases = bytes[i] == '\n' || bytes[i] == '\v' || bytes[i] == '\f';
+        if (bytes[i] == '\x1b' && i + 1 < bytes.size()) {
+            if (bytes[i + 1] == '[') {
+                end = i + 2;
+                while (end < bytes.size()) {
+                    const auto c = static_cast<unsigned char>(bytes[end]);
+                    if (c >= 0x40 && c <= 0x7E) break;
+                    ++end;
+                }
+                end = std::min(end + 1, bytes.size());
+                erases = std::string_view("JKXLMP@ST").find(bytes[end - 1]) != std::string_view::npos;
+            } else {
+                end = i + 2;
+                erases = bytes[i + 1] == 'D' || bytes[i + 1] == 'E' || bytes[i + 1] == 'M';
+            }
+        }
+        if (!erases) {
+            i = end;
+            continue;
+        }
+        feed(bytes.substr(done, i - done));
+        done = i;
+        VTermValue background{};
+        vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &background);
+        if (VTERM_COLOR_IS_DEFAULT_BG(&background.color)) {
+            i = end;
+            continue;
+        }
+        feed("\x1b[49m");
+        feed(bytes.substr(i, end - i));
+        std::string again = "\x1b[";
+        if (VTERM_COLOR_IS_INDEXED(&background.color)) {
+            const unsigned index = background.color.indexed.idx;
+            again += index < 8 ? std::to_string(40 + index)
+                               : index < 16 ? std::to_string(100 + index - 8) : "48;5;" + std::to_string(index);
+        } else {
+            again += "48;2;" + std::to_string(background.color.rgb.red) + ";" +
+                     std::to_string(background.color.rgb.green) + ";" + std::to_string(background.color.rgb.blue);
+        }
+        feed(again + "m");
+        done = i = end;
+    }
+    feed(bytes.substr(done));
+}
+
+void VtermScreen::resize(unsigned rows, unsigned columns) {
+    vterm_set_size(vt_, static_cast<int>(rows), static_cast<int>(columns));
+}
+
+bool VtermScreen::penIsDefault() const {
+    const VTermState* state = vterm_obtain_state(vt_);
+    VTermValue v{};
+    for (const VTermAttr attr : {VTERM_ATTR_BOLD, VTERM_ATTR_BLINK, VTERM_ATTR_REVERSE}) {
+        vterm_state_get_penattr(state, attr, &v);
+        if (v.boolean != 0) return false;
+    }
+    vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &v);
+    if (!VTERM_COLOR_IS_DEFAULT_FG(&v.color)) return false;
+    vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &v);
+    return VTERM_COLOR_IS_DEFAULT_BG(&v.color);
+}
+
 VtermScreen::Seen VtermScreen::at(unsigned row, unsigned column) const {
     VTermScreenCell cell{};
     vterm_screen_get_cell(screen_, VTermPos{static_cast<int>(row), static_cast<int>(column)}, &cell);
@@ -95,6 +166,23 @@ unsigned VtermScreen::cursorColumn() const {
     VTermPos pos{};
     vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
     return static_cast<unsigned>(pos.col);
+}
+
+std::string VtermScreen::blankBeyond(unsigned rows, unsigned columns) const {
+    int termRows = 0;
+    int termColumns = 0;
+    vterm_get_size(vt_, &termRows, &termColumns);
+    for (unsigned r = 0; r < static_cast<unsigned>(termRows); ++r) {
+        for (unsigned c = r < rows ? columns : 0; c < static_cast<unsigned>(termColumns); ++c) {
+            const Seen seen = at(r, c);
+            if (seen.character != U' ' || seen.background != -1 || seen.reverse) {
+                return "row " + std::to_string(r) + " column " + std::to_string(c) + ": U+" +
+                       std::to_string(static_cast<unsigned>(seen.character)) + " background " +
+                       std::to_string(seen.background);
+            }
+        }
+    }
+    return "";
 }
 
 std::string VtermScreen::differenceFrom(const Display& page, const RenderOptions& options,

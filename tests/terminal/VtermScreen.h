@@ -21,6 +21,14 @@ public:
     VtermScreen& operator=(const VtermScreen&) = delete;
 
     void feed(std::string_view bytes);
+    // The bytes as a terminal without background erase shows them: whatever colours are set,
+    // erased and scrolled-in cells take the terminal's own background (libvterm itself erases
+    // in the background in force).
+    void feedWithoutBackgroundErase(std::string_view bytes);
+    // The window changes size, as a terminal's does (libvterm keeps what it can of the cells).
+    void resize(unsigned rows, unsigned columns);
+    // The colours and attributes in force are the terminal's own (no bold, blink, reverse).
+    bool penIsDefault() const;
 
     struct Seen {
         char32_t character;  // a blank cell reads as a space
@@ -39,6 +47,9 @@ public:
     bool cursorBlinks() const { return cursorBlink_; }
     int bells() const { return bells_; }
 
+    // "" when every cell outside the top-left rows x columns is a blank in the terminal's own
+    // colours; otherwise the first that is not.
+    std::string blankBeyond(unsigned rows, unsigned columns) const;
     // "" when the emulator shows the page's cells (from viewportTop, viewportLeft) and cursor as the
     // renderer's options say it should; otherwise the first difference.
     std::string differenceFrom(const Display& page, const RenderOptions& options,

@@ -87,6 +87,18 @@ void Renderer::fitGrid(unsigned pageRows, unsigned pageColumns) {
     for (unsigned r = 0; r < std::min(rows, oldRows); ++r) {
         for (unsigned c = 0; c < std::min(columns, oldColumns); ++c) shadow(r, c) = old[r * oldColumns + c];
     }
+    // The cells that showed the old page and now lie beyond the new one would keep what was
+    // drawn there: erased, from the first drawn cell of each row to the old page's edge.
+    const Shown own{0x20, Style{kAny, kDefault, false, false, false}, true};
+    for (unsigned r = 0; r < oldRows; ++r) {
+        const auto first = old.begin() + static_cast<std::ptrdiff_t>(std::size_t{r} * oldColumns);
+        const auto from = std::find_if(first + (r < rows ? std::min(columns, oldColumns) : 0U),
+                                       first + oldColumns, [&own](const Shown& s) { return !(s == own); });
+        if (from == first + oldColumns) continue;
+        moveTo(r, static_cast<unsigned>(from - first));
+        setStyle(own.style);
+        out_ += csi(static_cast<unsigned>(first + oldColumns - from), 'X', 0);
+    }
 }
 
 // --- What a cell looks like --------------------------------------------------------------------
@@ -149,24 +161,16 @@ void Renderer::scrolled(const Display& before, Region region, std::uint8_t lines
         owned_ = true;
         fitGrid(before.rows, before.columns);
         touchRows(0, gridRows_ - 1);
-        if (terminal_.rows <= before.rows && terminal_.columns <= before.columns) {
-            for (Shown& s : shadow_) s.known = false;  // the next update erases it all
-        } else {
-            setStyle(Style{kAny, kDefault, false, false, false});
-            out_ += "\x1b[H\x1b[2J";
-            cursorRow_ = cursorColumn_ = 0;
-            cursorKnown_ = true;
-            pendingWrap_ = false;
-            std::fill(shadow_.begin(), shadow_.end(),
-                      Shown{0x20, Style{kAny, kDefault, false, false, false}, true});
-        }
+        forgetCells();
         return;
     }
     if (lines == 0) return;  // the blanks are drawn by the update, erased where that is cheaper
 
     const unsigned height = region.bottom - region.top + 1U;
     if (region.left != 0 || region.right + 1U != before.columns || lines >= height) return;
-    if (view_.rows == 0) view_.fit(terminal_, before.rows, before.columns);
+    // The view as wide and tall as the page's size has it (a mode change since the last
+    // update included); where it stands, the update decides.
+    view_.fit(terminal_, before.rows, before.columns);
     fitGrid(before.rows, before.columns);
     const unsigned first = std::max<unsigned>(region.top, view_.top);
     const unsigned last = std::min<unsigned>(region.bottom, view_.top + view_.rows - 1);
@@ -178,14 +182,16 @@ void Renderer::scrolled(const Display& before, Region region, std::uint8_t lines
     const Cell bottomLeft = before.at(region.bottom, 0);
     setScrollRegion(top, bottom);
     moveTo(bottom, cursorKnown_ && !pendingWrap_ && cursorRow_ == bottom ? cursorColumn_ : 0);
-    if (view_.columns < terminal_.columns) {
-        // The rows scrolled in reach past the page's edge: they are erased in the terminal's
-        // own colours, which is what lies beyond the page, and the update draws the page's part.
-        setStyle(Style{kAny, kDefault, false, false, false});
-    } else if (options_.backgroundErase) {
+    if (view_.columns == terminal_.columns && options_.backgroundErase) {
         Style blank = styleOf(bottomLeft.attribute, true);
         blank.reverse = false;  // terminals differ on erasing in reverse video
         setStyle(blank);
+    } else if (view_.columns < terminal_.columns || !styleKnown_ || style_.reverse) {
+        // Rows scrolled in that reach past the page's edge are erased in the terminal's own
+        // colours, which is what lies beyond the page, and the update draws the page's part.
+        // A terminal without background erase erases in its own background whatever is set;
+        // reverse video, though, some terminals erase with.
+        setStyle(Style{kAny, kDefault, false, false, false});
     }
     for (unsigned i = 0; i < lines; ++i) out_ += "\x1b" "D";  // index: up one at the margin
 
@@ -199,6 +205,22 @@ void Renderer::scrolled(const Display& before, Region region, std::uint8_t lines
     for (unsigned r = bottom + 1 - lines; r <= bottom; ++r) {
         std::fill_n(&shadow(r, 0), gridColumns_, fresh);
     }
+}
+
+// The terminal's cells are no longer the renderer's to know. Where the page covers the whole
+// terminal, the next update draws every cell (erasing where that is cheaper); a larger
+// terminal is cleared, so that nothing stands beside or below the page.
+void Renderer::forgetCells() {
+    if (terminal_.rows <= page_.rows && terminal_.columns <= page_.columns) {
+        for (Shown& s : shadow_) s.known = false;
+        return;
+    }
+    setStyle(Style{kAny, kDefault, false, false, false});
+    out_ += "\x1b[H\x1b[2J";
+    cursorRow_ = cursorColumn_ = 0;
+    cursorKnown_ = true;
+    pendingWrap_ = false;
+    std::fill(shadow_.begin(), shadow_.end(), Shown{0x20, Style{kAny, kDefault, false, false, false}, true});
 }
 
 void Renderer::setScrollRegion(unsigned top, unsigned bottom) {
@@ -554,6 +576,8 @@ void Renderer::resize(TerminalSize terminal) {
     terminal_.rows = std::max(terminal.rows, 1U);
     terminal_.columns = std::max(terminal.columns, 1U);
     view_ = Viewport{};
+    // Terminals differ on whether margins outlive a resize: any set here are reset.
+    const bool marginsSet = regionSet_;
     regionSet_ = false;
     const Shown blank{0x20, Style{kAny, kDefault, false, false, false}, true};
     layOutGrid(std::min(terminal_.rows, page_.rows), std::min(terminal_.columns, page_.columns), blank);
@@ -567,6 +591,8 @@ void Renderer::resize(TerminalSize terminal) {
         cursorRow_ = cursorColumn_ = 0;
         cursorKnown_ = true;
         pendingWrap_ = false;
+    } else if (marginsSet) {
+        out_ += "\x1b[r";
     }
 }
 
@@ -579,7 +605,7 @@ void Renderer::repaint() {
     cursorShape_ = -1;
     cursorVisibilityKnown_ = false;
     if (owned_) {
-        for (Shown& s : shadow_) s.known = false;
+        forgetCells();  // and what ran may have written beside or below the page
         touchRows(0, gridRows_ - 1);
     }
 }

@@ -115,6 +115,7 @@ private:
     void put(const Shown& cell, unsigned row, unsigned column);
     std::size_t glyphLength(std::uint8_t glyph) const;
     void setScrollRegion(unsigned top, unsigned bottom);
+    void forgetCells();
 
     RenderOptions options_;
     TerminalSize terminal_;

@@ -40,6 +40,15 @@ void StartAnswerParser::feed(std::span<const std::uint8_t> bytes, std::string& t
             ++end;
         }
         if (end >= held_.size()) break;  // unfinished
+        const auto last = static_cast<unsigned char>(held_[end]);
+        if (last < 0x40 || last > 0x7E) {
+            // Cut off by a byte that cannot end it (an Esc typed as Alt-[, say): no sequence.
+            // What came so far is typed, and the byte that cut it is looked at anew, since an
+            // ESC there may begin an answer.
+            typed.append(held_, pos, end - pos);
+            pos = end;
+            continue;
+        }
         const std::string_view sequence(held_.data() + pos, end + 1 - pos);
         if (!take(sequence)) typed.append(sequence);
         pos = end + 1;

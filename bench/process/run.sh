@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
-# bench/process/run.sh BINARY: whole-process figures, side by side in one run.
-#   start-up: one batch pass, N times over, beside /bin/true with the same redirections;
-#   throughput: 100,000 passes in one batch run beside cat of the same input into the same output.
+# bench/process/run.sh BINARY: whole-process figures, side by side in one run. The two commands
+# of a comparison take turns, run after run (A B A B ...), so that a drift of the machine's speed
+# falls on both; each figure is a median, and a ratio the median of the pairs' ratios.
+#   start-up: one batch pass, RUNS times (500), beside /bin/true with the same redirections;
+#   throughput: 100,000 passes in one batch run, ROUNDS times (5), beside cat of the program's
+#   own output (from a run before) into the same file: as many bytes written to the same sink.
 set -euo pipefail
+export LC_ALL=C  # the figures' decimal points, whatever the caller's locale
 binary=${1:-build/rootfind}
 runs=${RUNS:-500}
+rounds=${ROUNDS:-5}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+model=$(sed -n 's/^model name[[:space:]]*:[[:space:]]*//p' /proc/cpuinfo 2>/dev/null | head -n 1)
+printf 'process figures on %s, %s CPUs\n' "${model:-an unknown processor}" "$(nproc)"
 
 printf '1\n-3\n2\nn\n' > "$work/pass"
 python3 - "$work/passes" <<'PY'
@@ -14,23 +22,44 @@ import sys
 open(sys.argv[1], "w").write("1\n-3\n2\ny\n" * 99999 + "1\n-3\n2\nn\n")
 PY
 
-seconds() {  # seconds COMMAND...: wall time of the command, in seconds
-    local start end
-    start=$(date +%s.%N)
-    "$@"
-    end=$(date +%s.%N)
-    echo "$end - $start" | bc -l
+# timeTwo FILE A B: runs the commands A then B (functions of this script) and appends their
+# times in microseconds, "A B", to FILE; the clock is read without starting a process.
+timeTwo() {
+    local start middle end
+    start=$EPOCHREALTIME
+    "$2"
+    middle=$EPOCHREALTIME
+    "$3"
+    end=$EPOCHREALTIME
+    start=${start//[!0-9]/} middle=${middle//[!0-9]/} end=${end//[!0-9]/}
+    echo "$((middle - start)) $((end - middle))" >> "$1"
 }
-loop() {  # loop PROGRAM: the program RUNS times over, each with one pass as its input
-    for ((i = 0; i < runs; ++i)); do "$1" < "$work/pass" > /dev/null; done
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# pairs FILE: "A-median B-median ratio-median" of the lines "A B" (microseconds) of FILE.
+pairs() {
+    printf '%s %s %s\n' "$(awk '{ print $1 }' "$1" | median)" "$(awk '{ print $2 }' "$1" | median)" \
+        "$(awk '{ print $2 / $1 }' "$1" | median)"
 }
 
-true_s=$(seconds loop /bin/true)
-rootfind_s=$(seconds loop "$binary")
-printf 'start-up: %d runs, /bin/true %.3f s, rootfind %.3f s, ratio %.2f\n' \
-    "$runs" "$true_s" "$rootfind_s" "$(echo "$rootfind_s / $true_s" | bc -l)"
+: > "$work/start-up"
+trueOnce() { /bin/true < "$work/pass" > /dev/null; }
+passOnce() { "$binary" < "$work/pass" > /dev/null; }
+for ((i = 0; i < runs; ++i)); do timeTwo "$work/start-up" trueOnce passOnce; done
+read -r true_us rootfind_us ratio < <(pairs "$work/start-up")
+printf 'start-up, median of %d runs each in turn: /bin/true %.2f ms, rootfind %.2f ms, ratio %.2f\n' \
+    "$runs" "$(echo "$true_us / 1000" | bc -l)" "$(echo "$rootfind_us / 1000" | bc -l)" "$ratio"
 
-cat_s=$(seconds sh -c "cat '$work/passes' > '$work/out'")
-passes_s=$(seconds sh -c "'$binary' < '$work/passes' > '$work/out'")
-printf '100,000 passes: rootfind %.3f s, cat of the same input %.3f s, ratio %.1f\n' \
-    "$passes_s" "$cat_s" "$(echo "$passes_s / $cat_s" | bc -l)"
+# The program's own output, to be copied: also a warm-up of both.
+"$binary" < "$work/passes" > "$work/output"
+cat "$work/output" > "$work/out"
+bytes=$(wc -c < "$work/output")
+: > "$work/passes-times"
+copyOnce() { cat "$work/output" > "$work/out"; }
+passesOnce() { "$binary" < "$work/passes" > "$work/out"; }
+for ((i = 0; i < rounds; ++i)); do timeTwo "$work/passes-times" copyOnce passesOnce; done
+# The program ran last: what it wrote is what the copy wrote, or the two did not do the same work.
+cmp -s "$work/output" "$work/out" || { echo "run.sh: the program's output differs from one run to the next" >&2; exit 1; }
+read -r cat_us passes_us ratio < <(pairs "$work/passes-times")
+printf '100,000 passes, median of %d runs each in turn: rootfind %.3f s (%.1f us a pass), cat of its %d bytes of output %.3f s, ratio %.1f\n' \
+    "$rounds" "$(echo "$passes_us / 1000000" | bc -l)" "$(echo "$passes_us / 100000" | bc -l)" "$bytes" \
+    "$(echo "$cat_us / 1000000" | bc -l)" "$ratio"

@@ -25,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+#include "../RatioReport.h"
 #include "FrameFile.h"
 #include "lifetime/StartUp.h"
 #include "platform/HeadlessHost.h"
@@ -484,3 +485,5 @@ BENCHMARK(BM_PeakResident)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) { return rootfind::bench::runOnMachine(argc, argv); }

@@ -14,7 +14,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 model=$(sed -n 's/^model name[[:space:]]*:[[:space:]]*//p' /proc/cpuinfo 2>/dev/null | head -n 1)
-printf 'process figures on %s, %s CPUs\n' "${model:-an unknown processor}" "$(nproc)"
+printf 'Process figures on %s, %s CPUs\n' "${model:-an unknown processor}" "$(nproc)"
 
 printf '1\n-3\n2\nn\n' > "$work/pass"
 python3 - "$work/passes" <<'PY'

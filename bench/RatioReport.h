@@ -1,8 +1,9 @@
 #pragma once
-// The usual console table, then the ratios between benchmarks of the same run: the machine is
-// shared and noisy, so only figures measured side by side mean anything. A benchmark's own
-// main() runs everything through runWithRatios; it wins over benchmark_main's (an archive member
-// is linked only for a symbol still missing).
+// The usual console table, then the ratios between benchmarks of the same run, under the
+// processor they ran on: the machine is shared and noisy, so only figures measured side by side
+// mean anything. A benchmark's own main() runs everything through runWithRatios (or
+// runOnMachine); it wins over benchmark_main's (an archive member is linked only for a symbol
+// still missing).
 
 #include <benchmark/benchmark.h>
 

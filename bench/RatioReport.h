@@ -1,19 +1,37 @@
 #pragma once
-// The usual console table, then the ratios between benchmarks of the same run: the machine is
-// shared and noisy, so only figures measured side by side mean anything. A benchmark's own
-// main() runs everything through runWithRatios; it wins over benchmark_main's (an archive member
-// is linked only for a symbol still missing).
+// The usual console table, then the ratios between benchmarks of the same run, under the
+// processor they ran on: the machine is shared and noisy, so only figures measured side by side
+// mean anything. A benchmark's own main() runs everything through runWithRatios (or
+// runOnMachine); it wins over benchmark_main's (an archive member is linked only for a symbol
+// still missing).
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace rootfind::bench {
+
+// The processor the figures were measured on and how many the system runs, for the line above
+// them: "Intel(R) Xeon(R) Processor @ 2.60GHz, 15 CPUs".
+inline std::string machine() {
+    std::string model = "an unknown processor";
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    for (std::string line; std::getline(cpuinfo, line);) {
+        const std::size_t colon = line.find(':');
+        if (!line.starts_with("model name") || colon == std::string::npos) continue;
+        const std::size_t start = line.find_first_not_of(" \t", colon + 1);
+        if (start != std::string::npos) model = line.substr(start);
+        break;
+    }
+    return model + ", " + std::to_string(std::thread::hardware_concurrency()) + " CPUs";
+}
 
 // subject's time over reference's, printed as "label: 1.23 x" (or "1.23 x faster" when
 // reference is the slower one and faster is set: then the figure is reference over subject).
@@ -45,7 +63,8 @@ public:
 
     void printRatios(std::span<const Ratio> ratios) const {
         if (ratios.empty()) return;
-        std::printf("Ratios, measured side by side in this run (the fastest repetition of each):\n");
+        std::printf("Ratios, measured side by side in this run on %s (the fastest repetition of each):\n",
+                    machine().c_str());
         for (const Ratio& ratio : ratios) {
             const auto subject = times_.find(ratio.subject);
             const auto reference = times_.find(ratio.reference);
@@ -90,6 +109,18 @@ inline int runWithRatios(int argc, char** argv, std::span<const Ratio> ratios) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     reporter.printRatios(ratios);
+    return 0;
+}
+
+// The benchmarks as the library runs them, then the machine they ran on: for a benchmark whose
+// figures are its own counters.
+inline int runOnMachine(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("Measured on %s\n", machine().c_str());
+    std::fflush(stdout);
     return 0;
 }
 

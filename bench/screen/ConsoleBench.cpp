@@ -1,4 +1,5 @@
-// The Console's output paths beside the plain memory operation that moves the same bytes.
+// The Console's output paths beside the plain memory operation that moves the same bytes; the
+// ratios at the end.
 
 #include <benchmark/benchmark.h>
 
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "../RatioReport.h"
 #include "platform/HeadlessHost.h"
 #include "platform/Pc.h"
 #include "screen/Console.h"
@@ -111,4 +113,13 @@ BENCHMARK(BM_PlainFill2000);
 BENCHMARK(BM_ScrollWindow);
 BENCHMARK(BM_PlainCopy23Rows);
 
+constexpr rootfind::bench::Ratio kRatios[] = {
+    {"putChar, 80 characters / a plain store of 80 cells", "BM_PutChar80", "BM_Plain80Cells"},
+    {"putText, 80 characters / a plain store of 80 cells", "BM_PutText80", "BM_Plain80Cells"},
+    {"clearScreen / a plain fill of the 2,000 cells", "BM_ClearScreen", "BM_PlainFill2000"},
+    {"window scroll / a plain move of 23 rows and fill of one", "BM_ScrollWindow", "BM_PlainCopy23Rows"},
+};
+
 }  // namespace
+
+int main(int argc, char** argv) { return rootfind::bench::runWithRatios(argc, argv, kRatios); }

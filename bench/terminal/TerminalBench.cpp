@@ -26,6 +26,7 @@
 #include <memory>
 #include <vector>
 
+#include "../RatioReport.h"
 #include "FrameFile.h"
 #include "lifetime/StartUp.h"
 #include "platform/HeadlessHost.h"
@@ -512,3 +513,5 @@ BENCHMARK(BM_PeakResident)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) { return rootfind::bench::runOnMachine(argc, argv); }

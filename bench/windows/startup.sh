@@ -19,6 +19,8 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf '1\n-3\n2\nn\n' > "$work/pass"
+model=$(sed -n 's/^model name[[:space:]]*:[[:space:]]*//p' /proc/cpuinfo 2>/dev/null | head -n 1)
+printf 'Windows figures on %s, %s CPUs\n' "${model:-an unknown processor}" "$(nproc)"
 
 # Makes the prefix the first time. A Wine server still ending after an earlier run can drop the
 # first client that reaches it: that run is made again.

@@ -282,7 +282,8 @@ TEST(KeyDecoder, IrregularFormsAreMatchedWholeWithAltFromAnEscBefore) {
         {"Shift-Tab with a private marker", "\x1b[?Z", {}, {}},
     };
     for (const auto& c : cases) {
-        const std::string afterEsc = "\x1b" + std::string(c.bytes);
+        std::string afterEsc(1, '\x1b');  // built by appending: gcc 12 reports a false overlap for "..." + string
+        afterEsc.append(c.bytes);
         EXPECT_EQ(decode(c.bytes), c.plain) << c.key << ": " << show(decode(c.bytes));
         EXPECT_EQ(decodeByteByByte(c.bytes), c.plain) << c.key << ", byte by byte";
         EXPECT_EQ(decode(afterEsc), c.afterEsc) << "Alt, " << c.key << ": " << show(decode(afterEsc));

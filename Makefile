@@ -67,10 +67,12 @@ windows-test: windows
 	ctest --test-dir build-windows --output-on-failure --timeout 600 -j $(JOBS) --repeat until-pass:2
 
 # Start-up of a one-pass batch run of rootfind.exe under Wine beside a trivial console program;
-# the console host's output per key and per screen beside the cells that changed.
+# the console host's output per key and per screen beside the cells that changed; what the
+# checks for the window at the end cost (the console's, where there is one: in a terminal).
 windows-bench: windows
 	@bench/windows/startup.sh build-windows
 	@tests/windows/wine.sh $(CURDIR)/build-windows/wine build-windows/tests/windows/console_output_figures.exe
+	@tests/windows/wine.sh $(CURDIR)/build-windows/wine build-windows/tests/windows/window_check_figures.exe
 
 # The Windows release: rootfind.exe (its debugging sections stripped) with the user's README.txt
 # (packaging/windows/, CR LF line ends) and the licence in one zip (scripts/package-windows.sh);

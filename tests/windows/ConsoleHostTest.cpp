@@ -9,12 +9,15 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/CodePage437.h"
@@ -23,6 +26,7 @@
 #include "platform/PcKeys.h"
 #include "platform/StreamHost.h"
 #include "platform/windows/ConsoleHost.h"
+#include "platform/windows/ConsoleMapping.h"
 
 namespace rootfind::platform::windows {
 namespace {
@@ -633,6 +637,160 @@ TEST_F(InConsole, TheBreakAndInterruptEventsAreCtrlBreakAndCtrlC) {
     EXPECT_EQ(third.scan, 0x2E);
     EXPECT_FALSE(console->keyWaiting());
     console->finish();
+}
+
+// --- The window at the end -----------------------------------------------------------------
+
+// The program's own run, where Windows' rule would apply: Wine's console in a pane holds this
+// process alone and has a window (a message window), so the console host keeps the final
+// screen as it does for a program started from Explorer. The test stands where the user sits,
+// on another thread: it reads the title, the page and the cursor while the host waits, and types.
+class WindowAtEndInConsole : public InConsole {
+protected:
+    static constexpr std::wstring_view kClosingTitle = L"rootfind - press a key to close this window";
+
+    std::unique_ptr<ConsoleHost> ownRun(bool inputIsConsole = true) {
+        ConsoleSetup setup;
+        setup.keyboard = keyboard_;
+        setup.screen = screen_;
+        setup.inputIsConsole = inputIsConsole;
+        setup.mayKeepWindow = true;
+        return std::make_unique<ConsoleHost>(setup);
+    }
+    std::wstring title() const {
+        std::wstring text(1024, L'\0');
+        text.resize(GetConsoleTitleW(text.data(), static_cast<DWORD>(text.size())));
+        return text;
+    }
+    bool waitForTitle(std::wstring_view wanted) const {
+        for (int i = 0; i < 500; ++i) {
+            if (title() == wanted) return true;
+            Sleep(10);
+        }
+        return false;
+    }
+    void type(std::initializer_list<INPUT_RECORD> records) const {
+        DWORD written = 0;
+        WriteConsoleInputW(keyboard_, std::data(records), static_cast<DWORD>(records.size()), &written);
+    }
+    // The page's last frame: a blue-on-green row and the cursor at row 24, column 1 in the
+    // overwrite shape, as the program leaves it after the answer N.
+    static Display lastPage() {
+        Display page;
+        for (unsigned c = 0; c < 10; ++c) page.at(23, c) = Cell{static_cast<std::uint8_t>('0' + c), 0x21};
+        page.cursorRow = 23;
+        page.cursorColumn = 0;
+        page.cursorShape = CursorShape{6, 7};
+        return page;
+    }
+    // Whether finish returns within the time (released by a key after it, so that a wrong wait
+    // fails the test rather than hanging it).
+    static bool endsWithin(ConsoleHost& console, DWORD milliseconds, HANDLE keyboard) {
+        std::atomic<bool> ended{false};
+        std::thread watchdog([&] {
+            for (DWORD waited = 0; waited < milliseconds && !ended; waited += 10) Sleep(10);
+            const INPUT_RECORD release = keyRecord('Q', 0x10, L'q', 0);
+            DWORD written = 0;
+            while (!ended) {
+                WriteConsoleInputW(keyboard, &release, 1, &written);
+                Sleep(50);
+            }
+        });
+        const auto start = GetTickCount64();
+        console.finish();
+        const bool inTime = GetTickCount64() - start < milliseconds;
+        ended = true;
+        watchdog.join();
+        return inTime;
+    }
+};
+
+TEST_F(WindowAtEndInConsole, TheFinalScreenStaysUntilAKeyWithTheTitleTelling) {
+    struct Case {
+        const char* what;
+        std::function<void()> close;
+    };
+    const auto pressing = [this](INPUT_RECORD key) { return [this, key] { type({key}); }; };
+    const std::vector<Case> cases = {
+        {"a key", pressing(keyRecord('X', 0x2D, L'x', 0))},
+        {"Ctrl-C, a key with processed input off", pressing(keyRecord('C', 0x2E, L'\x03', LEFT_CTRL_PRESSED))},
+        {"Ctrl-Break, a control event", [] { onConsoleControl(CTRL_BREAK_EVENT); }},
+        {"Ctrl-C as a control event", [] { onConsoleControl(CTRL_C_EVENT); }},
+    };
+    ASSERT_NE(SetConsoleTitleW(L"the user's title"), 0);
+    // A Ctrl-C typed after a wrong early end meets processed input again: ignored, so that
+    // the test fails rather than the process ending.
+    SetConsoleCtrlHandler(nullptr, TRUE);
+    for (const Case& c : cases) {
+        FlushConsoleInputBuffer(keyboard_);
+        auto console = ownRun();
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        ASSERT_NE(GetConsoleScreenBufferInfo(screen_, &info), 0);
+        const Display page = lastPage();
+        console->present(page);
+        console->pause(std::chrono::milliseconds(0));
+        // Typed ahead: the answer's key and its release to come, a Ctrl-Break not yet taken.
+        type({keyRecord(VK_RETURN, 0x1C, L'\r', 0)});
+        onConsoleControl(CTRL_BREAK_EVENT);
+
+        std::atomic<bool> ended{false};
+        bool titled = false;
+        bool waitedPastTypedAhead = false;
+        bool waitedPastReleaseAndShift = false;
+        std::vector<CHAR_INFO> row(10);
+        CONSOLE_SCREEN_BUFFER_INFO during{};
+        CONSOLE_CURSOR_INFO cursorDuring{};
+        std::thread user([&] {
+            titled = waitForTitle(kClosingTitle);
+            Sleep(200);
+            waitedPastTypedAhead = !ended;
+            SMALL_RECT from{info.srWindow.Left, static_cast<SHORT>(info.srWindow.Top + 23),
+                            static_cast<SHORT>(info.srWindow.Left + 9), static_cast<SHORT>(info.srWindow.Top + 23)};
+            ReadConsoleOutputW(screen_, row.data(), COORD{10, 1}, COORD{0, 0}, &from);
+            GetConsoleScreenBufferInfo(screen_, &during);
+            GetConsoleCursorInfo(screen_, &cursorDuring);
+            type({keyRecord(VK_RETURN, 0x1C, L'\r', 0, false), keyRecord(VK_SHIFT, 0x2A, 0, SHIFT_PRESSED)});
+            Sleep(200);
+            waitedPastReleaseAndShift = !ended;
+            c.close();
+        });
+        const bool inTime = endsWithin(*console, 10000, keyboard_);
+        ended = true;
+        user.join();
+
+        EXPECT_TRUE(inTime) << c.what << " ends the wait";
+        EXPECT_TRUE(titled) << c.what << ": the title tells that a key closes the window";
+        EXPECT_TRUE(waitedPastTypedAhead) << c.what << ": keys typed before the end are dropped";
+        EXPECT_TRUE(waitedPastReleaseAndShift) << c.what << ": a release or Shift alone does not close it";
+        for (unsigned i = 0; i < row.size(); ++i) {
+            EXPECT_EQ(row[i].Char.UnicodeChar, static_cast<WCHAR>('0' + i)) << c.what << ", column " << i;
+            EXPECT_EQ(row[i].Attributes, 0x21) << c.what << ", column " << i;
+        }
+        EXPECT_EQ(during.dwCursorPosition.X, info.srWindow.Left) << c.what << ": the cursor as the page has it";
+        EXPECT_EQ(during.dwCursorPosition.Y, info.srWindow.Top + 23) << c.what;
+        EXPECT_EQ(cursorDuring.dwSize, consoleCursor(page.cursorShape, false).dwSize) << c.what;
+        EXPECT_NE(cursorDuring.bVisible, FALSE) << c.what;
+        EXPECT_EQ(title(), L"the user's title") << c.what << ": the title put back";
+    }
+    SetConsoleCtrlHandler(nullptr, FALSE);
+}
+
+// No wait where the window is going anyway or the run is not the user's at the console.
+TEST_F(WindowAtEndInConsole, NoWaitWhenTheWindowClosesOrInputIsRedirected) {
+    {
+        auto console = ownRun();
+        console->present(lastPage());
+        console->pause(std::chrono::milliseconds(0));
+        EXPECT_EQ(onConsoleControl(CTRL_CLOSE_EVENT), FALSE);
+        EXPECT_TRUE(endsWithin(*console, 2000, keyboard_)) << "the window closing";
+    }
+    {
+        auto console = ownRun(false);
+        console->present(lastPage());
+        console->pause(std::chrono::milliseconds(0));
+        EXPECT_TRUE(endsWithin(*console, 2000, keyboard_)) << "standard input a file or a pipe";
+    }
+    FlushConsoleInputBuffer(keyboard_);
 }
 
 

@@ -11,6 +11,7 @@
 #include "platform/PcKeys.h"
 #include "platform/windows/ConsoleMapping.h"
 #include "platform/windows/HandleStream.h"
+#include "platform/windows/WindowAtEnd.h"
 
 namespace rootfind::platform::windows {
 namespace {
@@ -34,6 +35,7 @@ std::atomic<bool> gRestorePending{false};
 std::atomic<unsigned> gBreaks{0};
 std::atomic<unsigned> gInterrupts{0};
 HANDLE gWake = nullptr;  // set by the control handler so that a wait ends at once
+std::atomic<RunEnd> gEnding{RunEnd::Program};
 
 void restoreFound() {
     if (!gRestorePending.exchange(false)) return;
@@ -41,6 +43,12 @@ void restoreFound() {
     if (gFound.haveOutputMode) SetConsoleMode(gFound.screen, gFound.outputMode);
     if (gFound.haveCursor) SetConsoleCursorInfo(gFound.screen, &gFound.cursor);
     if (gFound.haveAttribute) SetConsoleTextAttribute(gFound.screen, gFound.attribute);
+}
+
+// A pipe's reader gone ends the process at once; the window is not kept for it.
+void endOnClosedOutput() {
+    gEnding = RunEnd::OutputClosed;
+    restoreFound();
 }
 
 ConsoleHost* gActive = nullptr;
@@ -76,6 +84,9 @@ bool actsOnVirtualTerminalText(HANDLE screen) {
     return acts;
 }
 
+// The console's title while the final screen is kept.
+constexpr wchar_t kClosingTitle[] = L"rootfind - press a key to close this window";
+
 // Ctrl-C as the keyboard firmware gives it.
 constexpr KeyCode kCtrlCKey{0x03, 0x2E};
 
@@ -98,6 +109,7 @@ BOOL WINAPI onConsoleControl(DWORD event) {
         case CTRL_CLOSE_EVENT:
         case CTRL_LOGOFF_EVENT:
         case CTRL_SHUTDOWN_EVENT:
+            gEnding = RunEnd::ConsoleClosing;
             restoreFound();
             return FALSE;
         default:
@@ -123,11 +135,12 @@ ConsoleHost::ConsoleHost(ConsoleSetup setup)
         gFound.haveAttribute = true;
     }
     gRestorePending = true;
+    gEnding = RunEnd::Program;
     gBreaks = 0;
     gInterrupts = 0;
     gWake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     SetConsoleCtrlHandler(onConsoleControl, TRUE);
-    setClosedOutputAction(restoreFound);
+    setClosedOutputAction(endOnClosedOutput);
     gActive = this;
     static const bool registered = std::atexit(finishActiveAtExit) == 0;
     (void)registered;
@@ -163,6 +176,7 @@ void ConsoleHost::finish() {
     if (gActive == this) gActive = nullptr;
     if (const Display* frame = lastFrame()) draw(*frame);
     streams_.finish();
+    if (windowClosesAtEnd()) keepWindowUntilKey();
     restoreFound();
     setClosedOutputAction(nullptr);
     SetConsoleCtrlHandler(onConsoleControl, FALSE);
@@ -184,6 +198,61 @@ std::optional<DeviceFault> ConsoleHost::writeStandardOutput(std::span<const std:
 void ConsoleHost::bell() {
     DWORD written = 0;
     WriteConsoleW(setup_.screen, L"\a", 1, &written, nullptr);
+}
+
+// --- The window at the end -----------------------------------------------------------------
+
+// The console's own facts are asked only where the others leave a window to keep: under Wine
+// and in a redirected run nothing more is called.
+bool ConsoleHost::windowClosesAtEnd() const {
+    if (!setup_.mayKeepWindow) return false;
+    ConsoleAtEnd at;
+    at.end = gEnding.load();
+    at.inputIsConsole = setup_.inputIsConsole;
+    at.outputIsConsole = setup_.outputIsConsole;
+    at.wine = setup_.wine;
+    at.processes = 1;
+    if (!keepsWindow(at)) return false;
+    at.hasWindow = GetConsoleWindow() != nullptr;
+    DWORD process = 0;  // one is room enough: a larger count comes back with none stored
+    at.processes = GetConsoleProcessList(&process, 1);
+    return keepsWindow(at);
+}
+
+// The page stays as the program left it, cursor and all; only the title tells that a key closes
+// the window. Keys typed before (the one that answered the last question, whose release is
+// still to come) and a Ctrl-Break not yet taken are dropped first. A key pressed ends the wait,
+// Ctrl-C (a key with processed input off) and Ctrl-Break (a control event) among them; a
+// buffer-size change draws the page again.
+void ConsoleHost::keepWindowUntilKey() {
+    FlushConsoleInputBuffer(setup_.keyboard);
+    if (gWake != nullptr) ResetEvent(gWake);
+    gBreaks = 0;
+    gInterrupts = 0;
+    std::wstring found(1024, L'\0');
+    found.resize(GetConsoleTitleW(found.data(), static_cast<DWORD>(found.size())));
+    SetConsoleTitleW(kClosingTitle);
+
+    INPUT_RECORD records[16];
+    for (bool closed = false; !closed;) {
+        HANDLE handles[2] = {gWake, setup_.keyboard};
+        const DWORD first = gWake != nullptr ? 0 : 1;
+        const DWORD woke = WaitForMultipleObjects(2 - first, handles + first, FALSE, INFINITE);
+        if (woke != WAIT_OBJECT_0 + 1 - first) break;  // a control event, or the wait failed
+        DWORD got = 0;
+        if (ReadConsoleInputW(setup_.keyboard, records, static_cast<DWORD>(std::size(records)), &got) == 0) break;
+        bool resized = false;
+        for (DWORD i = 0; i < got; ++i) {
+            if (records[i].EventType == KEY_EVENT && closesWindow(records[i].Event.KeyEvent)) closed = true;
+            resized = resized || records[i].EventType == WINDOW_BUFFER_SIZE_EVENT;
+        }
+        if (resized && !closed) {
+            readWindow();
+            shown_.clear();
+            if (const Display* frame = lastFrame()) draw(*frame);
+        }
+    }
+    SetConsoleTitleW(found.c_str());
 }
 
 // --- The page ------------------------------------------------------------------------------

@@ -10,7 +10,9 @@
 //
 // The console's modes, cursor and colours are saved at the start and put back on every way
 // out: finish (the destructor, and at exit), and the console's close, logoff and shutdown
-// events.
+// events. Where the program is the one process on its console (started from Explorer, a
+// shortcut, the Run box), the window would close as it ends: finish keeps the final screen, as
+// the program left it, until a key, the console's title telling so.
 
 #include <windows.h>
 
@@ -32,6 +34,10 @@ struct ConsoleSetup {
     bool inputIsConsole = true;
     bool outputIsConsole = true;
     std::vector<std::string> environment;
+    // The program's own run (makeHost): where its window closes with it, finish keeps the final
+    // screen until a key (WindowAtEnd.h). Off for a host that a test or a tool makes.
+    bool mayKeepWindow = false;
+    bool wine = false;  // running under Wine (see ConsoleAtEnd::wine)
 };
 
 // The console's control handler, installed while a ConsoleHost runs. Ctrl-Break is Ctrl-Break;
@@ -53,7 +59,8 @@ public:
     ConsoleHost(const ConsoleHost&) = delete;
     ConsoleHost& operator=(const ConsoleHost&) = delete;
 
-    // Shows the last page presented and puts the console back as found; idempotent.
+    // Shows the last page presented, keeps it until a key where the window would close with the
+    // program, and puts the console back as found; idempotent.
     void finish();
 
     const StartState& startState() const override { return start_; }
@@ -79,6 +86,8 @@ private:
     void drawBlinking(const Display& frame, const CellRectangle& changed);
     void placeCursor(const Display& frame);
     void takeControlEvents();
+    bool windowClosesAtEnd() const;
+    void keepWindowUntilKey();
     // The buffer's row and column of a page cell in view.
     SHORT bufferRow(unsigned pageRow) const;
     SHORT bufferColumn(unsigned pageColumn) const;

@@ -46,6 +46,12 @@ std::vector<std::string> processEnvironment() {
     return entries;
 }
 
+// Wine's ntdll exports its version; Windows' does not.
+bool runsUnderWine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 HANDLE openConsole(const wchar_t* name) {
     return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
                        nullptr);
@@ -84,6 +90,8 @@ std::unique_ptr<Host> makeHost() {
     setup.inputIsConsole = inputIsConsole;
     setup.outputIsConsole = outputIsConsole;
     setup.environment = processEnvironment();
+    setup.mayKeepWindow = true;
+    setup.wine = runsUnderWine();
     return std::make_unique<ConsoleHost>(std::move(setup));
 }
 

@@ -375,20 +375,25 @@ test('the live region tells what a new page brings, once', () => {
   const at = (row, column) => ({ row, column, start: 7, stop: 7, lines: 8 });
   const hidden = { row: 0, column: 0, start: 0x20, stop: 0, lines: 8 };
   const entry = page({ 4: '         Welcome', 9: '   Enter a value for a =' });
-  const cases = [
-    [null, entry, at(9, 22), ['Welcome', 'Enter a value for a ='], 'the first page: all its rows'],
-    [entry, page({ 4: '         Welcome', 9: '   Enter a value for a = x' }), at(9, 24), [], 'typing on the cursor row'],
-    [page({ 9: '   Enter a value for a = x' }), page({ 9: '   Enter a value for a =' }), at(9, 22), [], 'Esc on it'],
-    [page({ 9: '   Enter a value for a = x' }), page({ 9: '   Enter a value for a = x', 11: 'Redo from start', 12: 'Enter a value for a =' }),
-      at(12, 22), ['Redo from start', 'Enter a value for a ='], 'a message and a prompt, in order'],
-    [page({ 9: 'a = 12' }), page({ 9: 'a = 12*Break*', 10: 'Hit any key to return to system' }), at(10, 31),
+  const cases = [  // the page before and its cursor, the page after and its cursor, the lines told
+    [null, null, entry, at(9, 22), ['Welcome', 'Enter a value for a ='], 'the first page: all its rows'],
+    [entry, at(9, 22), page({ 4: '         Welcome', 9: '   Enter a value for a = x' }), at(9, 24), [], 'typing on the cursor row'],
+    [page({ 9: '   Enter a value for a = x' }), at(9, 24), page({ 9: '   Enter a value for a =' }), at(9, 22), [], 'Esc on it'],
+    [page({ 9: '   Enter a value for a = x' }), at(9, 24),
+      page({ 9: '   Enter a value for a = x', 11: 'Redo from start', 12: 'Enter a value for a =' }), at(12, 22),
+      ['Redo from start', 'Enter a value for a ='], 'a message and a prompt, in order'],
+    [page({ 10: 'b = -3', 11: 'Redo from start' }), at(10, 6), page({ 10: 'b = -3', 11: 'Redo from start    c =' }), at(11, 22),
+      ['c ='], 'a prompt written on the row of a message, where the cursor has come to'],
+    [page({ 9: 'a = 12' }), at(9, 6), page({ 9: 'a = 12*Break*', 10: 'Hit any key to return to system' }), at(10, 31),
       ['*Break*', 'Hit any key to return to system'], 'a row the program wrote on: the part added'],
-    [page({ 23: 'X =  2 or  1', 24: 'again ? n' }), page({ 22: 'X =  2 or  1', 23: 'again ? n' }), at(23, 0), [],
+    [page({ 23: 'X =  2 or  1', 24: 'again ? n' }), hidden, page({ 22: 'X =  2 or  1', 23: 'again ? n' }), at(23, 0), [],
       'a scroll: the rows only moved'],
-    [entry, entry, hidden, [], 'the same page'],
-    [page({ 9: 'a = 1' }), page({ 9: 'a = 7' }), hidden, ['a = 7'], 'a row changed with the cursor hidden'],
+    [entry, at(9, 22), entry, at(9, 22), [], 'the same page'],
+    [page({ 9: 'a = 1' }), hidden, page({ 9: 'a = 7' }), hidden, ['a = 7'], 'a row changed with the cursor hidden'],
   ];
-  for (const [before, after, cursor, lines, why] of cases) assert.deepEqual(newLines(before, after, cursor), lines, why);
+  for (const [before, cursorBefore, after, cursor, lines, why] of cases) {
+    assert.deepEqual(newLines(before, after, cursor, cursorBefore), lines, why);
+  }
   assert.equal(cursorText(at(9, 22)), 'Cursor at row 10, column 23');
   assert.equal(cursorText(hidden), 'Cursor hidden');
 });

@@ -64,15 +64,28 @@ function copyStatus(text) {
   copyStatus.timer = setTimeout(() => { status.textContent = ''; }, 3000);
 }
 
+// Copying: a drag on the screen chooses cells, Ctrl-C, Ctrl-Insert or "Copy selection" (for a
+// finger, which has no Ctrl-C) copy them; "Copy screen" copies the page.
 function startCopying(canvas, screen, onTap) {
-  const selection = new ScreenSelection(canvas, document.getElementById('selection'), onTap);
+  const copySelection = document.getElementById('copy-selection');
+  const selection = new ScreenSelection(canvas, document.getElementById('selection'), onTap,
+    (active) => { copySelection.hidden = !active; });
   const copy = async (text, what) => copyStatus(await copyText(text) ? `${what} copied.` : 'Nothing copied: the browser refused.');
-  document.getElementById('copy-screen').addEventListener('click', () => copy(screenText(screen.cells), 'The screen'));
-  const intercept = (event) => {
-    if (!selection.active || !isCopy(event)) return false;
+  const copyChosen = () => {
+    if (!selection.active) return;
     const text = selection.text(screen.cells);
     selection.clear();
     copy(text, 'The selection');
+  };
+  document.getElementById('copy-screen').addEventListener('click', () => copy(screenText(screen.cells), 'The screen'));
+  copySelection.addEventListener('pointerdown', (event) => event.preventDefault());
+  copySelection.addEventListener('click', copyChosen);
+  // A finger's tap just after the long press that chose the cells may give no click (the
+  // browser takes the two for a double tap): the tap itself copies.
+  copySelection.addEventListener('pointerup', (event) => { if (event.pointerType !== 'mouse') copyChosen(); });
+  const intercept = (event) => {
+    if (!selection.active || !isCopy(event)) return false;
+    copyChosen();
     return true;
   };
   return { selection, intercept };

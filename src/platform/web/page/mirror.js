@@ -19,17 +19,19 @@ export function rowsOf(cells) {
 }
 
 // What a new page brings that the last did not show, in reading order. A row is new unless
-// the last page had the same text on some row (a screen that scrolled); on the row of a
-// shown cursor (a line being typed) a change is the user's typing, not told; a row that
-// grew from what it was tells the part added ("*Break*" after the typed text).
-export function newLines(before, after, cursor) {
+// the last page had the same text on some row (a screen that scrolled); a change on the row
+// where the cursor stood shown on both pages is the user's typing, not told; a row that grew
+// from what it was tells the part added ("*Break*" after the typed text, a prompt written
+// after a message).
+export function newLines(before, after, cursor, cursorBefore) {
   const seen = new Set(before || []);
-  const typingRow = cursor && cursorLines(cursor) ? cursor.row : -1;
+  const rowOf = (c) => (c && cursorLines(c) ? c.row : -1);
+  const typingRow = rowOf(cursor) === rowOf(cursorBefore) ? rowOf(cursor) : -1;
   const lines = [];
   after.forEach((text, row) => {
     if (text.trim() === '' || seen.has(text)) return;
     const was = before ? before[row] : '';
-    if (row === typingRow && was.trim() !== '') return;
+    if (row === typingRow) return;
     const added = was.trim() !== '' && text.startsWith(was) ? text.slice(was.length) : text;
     if (added.trim() !== '') lines.push(added.trim());
   });
@@ -49,6 +51,7 @@ export class ScreenMirror {
     this.live = live;
     this.cursorElement = cursorElement;
     this.rows = null;
+    this.cursor = null;
     this.announced = [];   // the lines told last, at most kAnnouncedKept
     const doc = rowsElement.ownerDocument;
     this.rowElements = Array.from({ length: kRows }, () => {
@@ -65,8 +68,9 @@ export class ScreenMirror {
       const shown = text.trim();
       if (!this.rows || this.rows[row].trim() !== shown) this.rowElements[row].textContent = shown;
     });
-    this.announce(newLines(this.rows, rows, cursor));
+    this.announce(newLines(this.rows, rows, cursor, this.cursor));
     this.rows = rows;
+    this.cursor = { ...cursor };
     const where = cursorText(cursor);
     if (this.cursorElement.textContent !== where) this.cursorElement.textContent = where;
   }

@@ -83,12 +83,13 @@ export async function copyText(text, doc = globalThis.document, nav = globalThis
 }
 
 // The choice of cells on the screen and its overlay. onTap(pointerType) is told of a press
-// that chose nothing (a click, a tap).
+// that chose nothing (a click, a tap), onChange(active) of every change of the choice.
 export class ScreenSelection {
-  constructor(canvas, overlay, onTap = () => {}) {
+  constructor(canvas, overlay, onTap = () => {}, onChange = () => {}) {
     this.canvas = canvas;
     this.overlay = overlay;
     this.onTap = onTap;
+    this.onChange = onChange;
     this.anchor = null;
     this.head = null;
     this.rectangle = false;
@@ -187,6 +188,7 @@ export class ScreenSelection {
 
   // The overlay: one box a span, inverting what the canvas shows under it.
   draw() {
+    this.onChange(this.active);
     const overlay = this.overlay;
     if (!overlay) return;
     const spans = this.spans;

@@ -6,7 +6,8 @@ Chromium:
   first paint  navigation start to the first frame that shows the program's entry screen,
              beside an empty page with one canvas, alternating, medians of ROUNDS rounds
   key to paint  animation frames from a key event to the frame that shows its echo in the
-             program's line entry
+             program's line entry, and the same for text given to the text field of touch
+             devices (an input method's)
 figures.py BUILD_DIR [ROUNDS]."""
 import gzip
 import os
@@ -38,7 +39,9 @@ KEY_PROBE = '''
       return end;
     };
     const base = entered();
+    // A key event, or text given to the text field (an input method, a virtual keyboard).
     window.addEventListener("keydown", () => probe.pending.push(performance.now()), true);
+    window.addEventListener("beforeinput", () => probe.pending.push(performance.now()), true);
     rootfindPage.screen.onFrame = (time) => {
       const echoed = entered() - base;
       while (probe.pending.length > 0 && probe.results.length < echoed) {
@@ -108,6 +111,21 @@ def main():
         frames = statistics.median(r[0] for r in results)
         ms = statistics.median(r[1] for r in results)
         print(f'key to paint, median of {keys} keys: {frames:.0f} animation frame(s), {ms:.1f} ms '
+              f'(worst {max(r[0] for r in results)} frames)')
+
+        # The same through the text field of touch devices: text as an input method gives it.
+        driver.get(server.url + '/index.html')
+        wait_for(driver, READY)
+        driver.execute_script(KEY_PROBE)
+        driver.execute_script('document.getElementById("typing").focus()')
+        for i in range(keys):
+            driver.execute_cdp_cmd('Input.insertText', {'text': '1234567890'[i % 10]})
+            time.sleep(0.05)
+        wait_for(driver, f'keyProbe.results.length >= {keys}')
+        results = driver.execute_script('return keyProbe.results')
+        frames = statistics.median(r[0] for r in results)
+        ms = statistics.median(r[1] for r in results)
+        print(f'typed text (text field) to paint, median of {keys}: {frames:.0f} animation frame(s), {ms:.1f} ms '
               f'(worst {max(r[0] for r in results)} frames)')
     finally:
         browser.stop_browser(driver, profile)

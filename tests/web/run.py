@@ -328,8 +328,12 @@ class PageTest(BrowserTest):
 
     def test_the_help_line_names_the_keys_the_browser_keeps_and_its_buttons_give_them(self):
         help_text = self.driver.find_element(By.ID, 'help').text
-        for name in ('Ctrl-T', 'Ctrl-W', 'Ctrl-N', 'Ctrl-Break'):
+        for name in ('Ctrl-T', 'Ctrl-W', 'Ctrl-N', 'Ctrl-Break', 'types \u21a8', "caret to the line's end", 'Ctrl-V'):
             self.assertIn(name, help_text)
+        # Ctrl-V pastes: no button beside it types its character (16h) instead.
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, '[data-key="ctrl-v"]'), [])
+        for button in self.driver.find_elements(By.CSS_SELECTOR, '#help button'):
+            self.assertRegex(button.get_attribute('aria-label') or '', r'^' + button.text + r': \S', 'says what it does')
         for button, code in (('ctrl-t', key(0x14, 0x14)), ('ctrl-w', key(0x17, 0x11)), ('ctrl-n', key(0x0E, 0x31)),
                              ('ctrl-break', 0)):
             self.driver.execute_script('rootfindTest.keys.length = 0')

@@ -225,7 +225,7 @@ function pageOf(lines) {
 test('an edit of the text field types what the PC keys type', () => {
   const cases = [
     ['insertText', '1', { text: '1' }], ['insertText', '', null], ['insertFromPaste', '-3\n', { text: '-3\n' }],
-    ['insertReplacementText', 'yes', { text: 'yes' }], ['insertLineBreak', null, { key: kEnter }],
+    ['insertReplacementText', 'the', null], ['insertLineBreak', null, { key: kEnter }],
     ['insertParagraph', null, { key: kEnter }], ['deleteContentBackward', null, { key: kBackspace }],
     ['deleteContentForward', null, { key: kDelete }], ['deleteWordBackward', null, null], ['historyUndo', null, null],
     ['formatBold', null, null],

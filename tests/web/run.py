@@ -699,13 +699,14 @@ class CopyTest(TouchPage):
     def set_clipboard(self, text):
         self.driver.execute_async_script('navigator.clipboard.writeText(arguments[0]).then(() => arguments[1]())', text)
 
-    def drag(self, start, end):
-        """A mouse drag from one cell (row, column, from 1) to another."""
+    def drag(self, start, end, alt=False):
+        """A mouse drag from one cell (row, column, from 1) to another, with Alt held or not."""
         (x0, y0), (x1, y1) = self.cell_point(*start), self.cell_point(*end)
 
         def mouse(kind, x, y, buttons):
             self.driver.execute_cdp_cmd('Input.dispatchMouseEvent', {
-                'type': kind, 'x': x, 'y': y, 'button': 'left', 'buttons': buttons, 'clickCount': 1})
+                'type': kind, 'x': x, 'y': y, 'button': 'left', 'buttons': buttons, 'clickCount': 1,
+                'modifiers': 1 if alt else 0})
         mouse('mousePressed', x0, y0, 1)
         for i in range(1, 5):
             mouse('mouseMoved', x0 + (x1 - x0) * i / 4, y0 + (y1 - y0) * i / 4, 1)
@@ -753,6 +754,11 @@ class CopyTest(TouchPage):
         rows = self.rows()
         self.assertEqual(self.copied(), '\n'.join([rows[5][19:], rows[6], rows[7][:60].rstrip()]))
         self.assertTrue(rows[5][19:].startswith('The Equation'))
+        # With Alt, a rectangle: the same columns of each row.
+        self.drag((6, 24), (8, 30), alt=True)
+        self.assertEqual(self.driver.execute_script('return document.querySelectorAll("#selection > div").length'), 3)
+        self.type(Keys.CONTROL + 'c' + Keys.NULL)
+        self.assertEqual(self.copied(), '\n'.join(r[23:30].rstrip() for r in rows[5:8]))
         self.type('n', '\n')
         self.assertEqual(self.ended_with(), '0', 'the program was still at its question')
 

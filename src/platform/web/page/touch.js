@@ -13,13 +13,12 @@ export const kDelete = kNamedKeys.Delete[0];
 
 // What an edit of the field types: { text } (its characters as keys, as a paste types them),
 // { key } (one key), or null for an edit that is no key of the PC's (undo, formatting, a
-// word deleted at once).
+// word deleted at once, a correction of a word: its text was typed already).
 export function typingOf(inputType, data) {
   switch (inputType) {
     case 'insertText':
     case 'insertFromPaste':
     case 'insertFromDrop':
-    case 'insertReplacementText':
       return data ? { text: data } : null;
     case 'insertLineBreak':
     case 'insertParagraph':

@@ -759,6 +759,10 @@ class CopyTest(TouchPage):
         self.assertEqual(self.driver.execute_script('return document.querySelectorAll("#selection > div").length'), 3)
         self.type(Keys.CONTROL + 'c' + Keys.NULL)
         self.assertEqual(self.copied(), '\n'.join(r[23:30].rstrip() for r in rows[5:8]))
+        # The browser's own copy command (its menu, Cmd-C on a Mac) copies a selection too.
+        self.drag((11, 18), (11, 23))
+        self.driver.execute_script('document.execCommand("copy")')
+        self.assertEqual(self.copied(), 'X =  2')
         self.type('n', '\n')
         self.assertEqual(self.ended_with(), '0', 'the program was still at its question')
 

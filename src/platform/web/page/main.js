@@ -37,7 +37,7 @@ function screenFocus(canvas, field) {
   };
 }
 
-// Ctrl-Alt-O moves the focus from the screen to the next control after it: Tab and Esc are
+// Ctrl+Alt+O moves the focus from the screen to the next control after it: Tab and Esc are
 // the program's keys.
 function isFocusOut(event) {
   const altGraph = event.getModifierState ? event.getModifierState('AltGraph') : false;
@@ -88,6 +88,14 @@ function startCopying(canvas, screen, onTap) {
     copyChosen();
     return true;
   };
+  // The browser's own copy (its menu, Cmd-C on a Mac) copies the chosen cells too.
+  document.addEventListener('copy', (event) => {
+    if (!selection.active) return;
+    event.clipboardData.setData('text/plain', selection.text(screen.cells));
+    event.preventDefault();
+    selection.clear();
+    copyStatus('The selection copied.');
+  });
   return { selection, intercept };
 }
 

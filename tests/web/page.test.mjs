@@ -15,7 +15,7 @@ const { cursorLines, fitScale, kMaxScale } = await load('screen.js');
 const { kBridgeCalls, kGlyphs, kNamedKeys, kCharacterKeys } = await load('keytables.js');
 const { typingOf, listenForTyping, kBackspace, kDelete } = await load('touch.js');
 const { kOnScreenKeys, makeOnScreenKeys } = await load('onscreenkeys.js');
-const { spansOf, textOfSpans, screenText, cellAt, copyText, rowText } = await load('selection.js');
+const { spansOf, textOfSpans, screenText, cellAt, copyText, rowText, ScreenSelection, kLongPressMs } = await load('selection.js');
 const { newLines, rowsOf, cursorText, ScreenMirror, kAnnouncementsKept } = await load('mirror.js');
 
 const key = (character, scan) => character | scan << 8;
@@ -348,6 +348,64 @@ test('a point is taken to the cell under it, or the nearest', () => {
   const cases = [[[100, 50], [0, 0]], [[115.9, 81.9], [0, 0]], [[116, 82], [1, 1]], [[1379, 849], [24, 79]],
     [[0, 0], [0, 0]], [[5000, 5000], [24, 79]], [[100 + 17 * 16 + 8, 50 + 10 * 32 + 16], [10, 17]]];
   for (const [[x, y], [row, column]] of cases) assert.deepEqual(cellAt(rect, x, y), { row, column }, `${x}, ${y}`);
+});
+
+test('a drag, or a long press and a drag of a finger, chooses cells; a click or a tap chooses none', (t) => {
+  t.mock.timers.enable({ apis: ['setTimeout'] });
+  const doc = fakeDocument();
+  const canvas = Object.assign(new FakeElement(doc, 'canvas'), {
+    getBoundingClientRect: () => ({ left: 0, top: 0, width: 640, height: 400 }), setPointerCapture() {} });
+  const overlay = doc.createElement('div');
+  const taps = [], changes = [];
+  const selection = new ScreenSelection(canvas, overlay, (type) => taps.push(type), (active) => changes.push(active));
+  const pointer = (type, pointerType, column, row, extra = {}) => {
+    const e = Object.assign(new Event(type, { cancelable: true }), {
+      button: 0, pointerId: 1, pointerType, clientX: column * 8 + 4, clientY: row * 16 + 8, altKey: false, ...extra });
+    canvas.dispatchEvent(e);
+    return e;
+  };
+  const cells = pageOf(['', '', '', '', '', '', '', '', '', '', '                 X =  2 or  1']);
+
+  pointer('pointerdown', 'mouse', 17, 10);
+  pointer('pointermove', 'mouse', 17, 10);
+  assert.equal(selection.active, false, 'no choice while the mouse stays in its cell');
+  pointer('pointermove', 'mouse', 22, 10);
+  pointer('pointermove', 'mouse', 28, 10);
+  pointer('pointerup', 'mouse', 28, 10);
+  assert.equal(selection.text(cells), 'X =  2 or  1');
+  assert.deepEqual([overlay.hidden, overlay.children.length, overlay.children[0].style.left], [false, 1, `${17 / 80 * 100}%`]);
+  assert.deepEqual(taps, []);
+
+  pointer('pointerdown', 'mouse', 5, 5);
+  pointer('pointerup', 'mouse', 5, 5);
+  assert.deepEqual([selection.active, overlay.hidden, taps], [false, true, ['mouse']], 'a click clears the choice');
+
+  pointer('pointerdown', 'mouse', 20, 12, { altKey: true });
+  pointer('pointermove', 'mouse', 17, 10);
+  pointer('pointerup', 'mouse', 17, 10);
+  assert.deepEqual(selection.spans, [10, 11, 12].map((row) => ({ row, from: 17, to: 20 })), 'Alt: a rectangle');
+
+  // A finger: a tap, a swipe, a long press.
+  pointer('pointerdown', 'touch', 17, 10);
+  pointer('pointerup', 'touch', 17, 10);
+  assert.deepEqual([selection.active, taps.at(-1)], [false, 'touch']);
+  pointer('pointerdown', 'touch', 17, 10);
+  pointer('pointermove', 'touch', 19, 10);
+  t.mock.timers.tick(kLongPressMs);
+  pointer('pointermove', 'touch', 28, 10);
+  pointer('pointerup', 'touch', 28, 10);
+  assert.equal(selection.active, false, 'a finger that moved before the long press chose nothing');
+  assert.equal(taps.length, 2, 'nor was it a tap');
+  const down = pointer('pointerdown', 'touch', 17, 10);
+  assert.ok(down.defaultPrevented, 'no mouse events after a finger: their focus would go to the canvas');
+  t.mock.timers.tick(kLongPressMs);
+  assert.deepEqual(selection.spans, [{ row: 10, from: 17, to: 17 }], 'the long press chooses its cell');
+  pointer('pointermove', 'touch', 28, 10);
+  pointer('pointerup', 'touch', 28, 10);
+  assert.equal(selection.text(cells), 'X =  2 or  1');
+  assert.equal(taps.length, 2);
+  selection.clear();
+  assert.deepEqual([overlay.hidden, changes.at(-1)], [true, false]);
 });
 
 test('a copy goes to the clipboard, or through the copy command where the clipboard refuses', async () => {

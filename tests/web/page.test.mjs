@@ -350,8 +350,8 @@ test('a point is taken to the cell under it, or the nearest', () => {
   for (const [[x, y], [row, column]] of cases) assert.deepEqual(cellAt(rect, x, y), { row, column }, `${x}, ${y}`);
 });
 
-test('a drag, or a long press and a drag of a finger, chooses cells; a click or a tap chooses none', (t) => {
-  t.mock.timers.enable({ apis: ['setTimeout'] });
+test('a drag, or a long press and a drag of a finger, chooses cells; a click or a tap chooses none', async () => {
+  const longPress = () => new Promise((resolve) => setTimeout(resolve, kLongPressMs + 20));
   const doc = fakeDocument();
   const canvas = Object.assign(new FakeElement(doc, 'canvas'), {
     getBoundingClientRect: () => ({ left: 0, top: 0, width: 640, height: 400 }), setPointerCapture() {} });
@@ -391,14 +391,14 @@ test('a drag, or a long press and a drag of a finger, chooses cells; a click or 
   assert.deepEqual([selection.active, taps.at(-1)], [false, 'touch']);
   pointer('pointerdown', 'touch', 17, 10);
   pointer('pointermove', 'touch', 19, 10);
-  t.mock.timers.tick(kLongPressMs);
+  await longPress();
   pointer('pointermove', 'touch', 28, 10);
   pointer('pointerup', 'touch', 28, 10);
   assert.equal(selection.active, false, 'a finger that moved before the long press chose nothing');
   assert.equal(taps.length, 2, 'nor was it a tap');
   const down = pointer('pointerdown', 'touch', 17, 10);
   assert.ok(down.defaultPrevented, 'no mouse events after a finger: their focus would go to the canvas');
-  t.mock.timers.tick(kLongPressMs);
+  await longPress();
   assert.deepEqual(selection.spans, [{ row: 10, from: 17, to: 17 }], 'the long press chooses its cell');
   pointer('pointermove', 'touch', 28, 10);
   pointer('pointerup', 'touch', 28, 10);

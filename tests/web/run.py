@@ -773,6 +773,18 @@ class CopyTest(TouchPage):
         self.wait_for_row(11, 'Hit any key to return to system')
         self.assertEqual(self.row(10), ' ' * 19 + 'Enter a value for a = 12*Break*')
 
+    def test_a_run_again_starts_with_nothing_chosen(self):
+        self.pass_to_the_roots()
+        self.type('n', '\n')
+        self.assertEqual(self.ended_with(), '0')
+        self.drag((10, 18), (10, 29))
+        self.assertFalse(self.driver.execute_script('return document.getElementById("selection").hidden'))
+        self.driver.find_element(By.CSS_SELECTOR, '#end button').click()
+        self.wait_for(self.ready)
+        self.assertTrue(self.driver.execute_script('return document.getElementById("selection").hidden'))
+        self.type(Keys.CONTROL + 'c' + Keys.NULL)
+        self.wait_for_row(11, 'Hit any key to return to system')
+
     def test_copy_screen_gives_the_25_rows(self):
         self.pass_to_the_roots()
         self.driver.find_element(By.ID, 'copy-screen').click()

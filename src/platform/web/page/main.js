@@ -143,7 +143,7 @@ async function start() {
 
   const field = document.getElementById('typing');
   const focus = screenFocus(canvas, field);
-  const { intercept: copyKey } = startCopying(canvas, screen, (pointerType) => focus.focus(pointerType));
+  const { intercept: copyKey, selection } = startCopying(canvas, screen, (pointerType) => focus.focus(pointerType));
   const intercept = (event) => {
     if (isFocusOut(event)) {
       focusNextControl(field);
@@ -169,6 +169,7 @@ async function start() {
   // Every run starts with an empty keyboard: what was given after the last one ended is gone.
   const run = async () => {
     page.startRun();
+    selection.clear();  // cells chosen on the last run's screen
     end.hide();
     document.getElementById('message').textContent = '';
     focus.focus();

@@ -1046,6 +1046,29 @@ class FitTest(ProgramPage):
         self.assertGreater(checked, 8 * 16 // 4, 'enough device pixels inside their font pixels')
         self.assertEqual(wrong, [], f'{character!r} at row {row}, column {column}')
 
+    def assert_selection_on_its_cells(self, name):
+        """A drag over "Redo" (row 12, columns 1 to 4) is drawn over exactly those cells of the
+        canvas as shown, whatever the scale; the choice then cleared."""
+        (x0, y0), (x1, y1) = [self.driver.execute_script('''
+            const r = document.getElementById("screen").getBoundingClientRect();
+            return [r.left + (arguments[1] - 0.5) * r.width / 80, r.top + (arguments[0] - 0.5) * r.height / 25];''',
+                                                          12, column) for column in (1, 4)]
+        for kind, x, y, buttons in (('mousePressed', x0, y0, 1), ('mouseMoved', x1, y1, 1), ('mouseReleased', x1, y1, 0)):
+            self.driver.execute_cdp_cmd('Input.dispatchMouseEvent', {
+                'type': kind, 'x': x, 'y': y, 'button': 'left', 'buttons': buttons, 'clickCount': 1})
+        box, cells = self.driver.execute_script('''
+            const r = document.getElementById("screen").getBoundingClientRect();
+            const b = document.querySelector("#selection > div").getBoundingClientRect();
+            return [[b.left, b.top, b.right, b.bottom], [r.left, r.top + 11 * r.height / 25, r.left + 4 * r.width / 80,
+                    r.top + 12 * r.height / 25]];''')
+        for got, cell in zip(box, cells):
+            self.assertAlmostEqual(got, cell, delta=0.5, msg=f'{name}: the selection over its cells')
+        self.assertEqual(self.driver.execute_script('return document.querySelectorAll("#selection > div").length'), 1)
+        for kind, buttons in (('mousePressed', 1), ('mouseReleased', 0)):  # a click: the choice cleared
+            self.driver.execute_cdp_cmd('Input.dispatchMouseEvent', {
+                'type': kind, 'x': x0, 'y': y0, 'button': 'left', 'buttons': buttons, 'clickCount': 1})
+        self.assertTrue(self.driver.execute_script('return document.getElementById("selection").hidden'), name)
+
     def test_every_window_shows_the_whole_screen_at_its_scale(self):
         self.assertEqual(set(FITS), {w[0] for w in browser.WINDOWS})
         for name, width, height, ratio, phone in browser.WINDOWS:
@@ -1058,6 +1081,7 @@ class FitTest(ProgramPage):
                 self.assertAlmostEqual(at['width'], shown, delta=0.01, msg=name)
                 self.type('12abc', '\n')
                 self.wait_for_row(12, 'Redo from start')
+                self.assert_selection_on_its_cells(name)
                 time.sleep(0.1)
                 shot = self.shot_of_window('fit-' + name)
                 if at['width'] / 640 * ratio >= 1:
@@ -1069,6 +1093,32 @@ class FitTest(ProgramPage):
                     dx = int(at['left'] * ratio + 4 * at['width'] / 640 * ratio)
                     column = {shot[2][int((at['top'] + (11 * 16 + y) * at['width'] / 640) * ratio)][dx] for y in range(16)}
                     self.assertIn(BLUE, column, name)
+
+    def test_the_on_screen_keys_shown_cost_the_screen_no_step_of_scale(self):
+        self.load_in(1280, 900, 1, False)
+        self.assertTrue(self.driver.find_element(By.ID, 'help').is_displayed())
+        self.assertFalse(self.driver.find_element(By.ID, 'show-help').is_displayed())
+        self.driver.find_element(By.ID, 'show-keys').click()
+        self.wait_for('document.getElementById("bar").classList.contains("folded")', 3)
+        at = self.placed()
+        self.assertEqual(at['scale'], 2, 'the help folded away instead')
+        self.assert_inside(at, 'keys shown')
+        bar = self.driver.execute_script(
+            'const b = document.getElementById("bar"); return [b.getBoundingClientRect().bottom, b.scrollHeight, b.clientHeight]')
+        self.assertLessEqual(bar[0], 900 + 0.01, 'the bar in the window')
+        self.assertEqual(bar[1], bar[2], 'the whole bar seen, nothing to scroll')
+        self.assertTrue(self.driver.find_element(By.ID, 'keys-row').is_displayed())
+        self.assertFalse(self.driver.find_element(By.ID, 'help').is_displayed())
+        self.driver.find_element(By.ID, 'show-help').click()
+        help_line = self.driver.find_element(By.ID, 'help')
+        self.assertTrue(help_line.is_displayed())
+        self.assertIn('Ctrl+Alt+O', help_line.text)
+        self.assertEqual(self.placed()['scale'], 2, 'the help shown over the screen')
+        self.assertEqual(self.driver.execute_script('return document.activeElement.id'), 'screen')
+        self.shot_of_window('fit-1280x900-keys-and-help')
+        self.driver.find_element(By.ID, 'show-keys').click()
+        self.wait_for('!document.getElementById("bar").classList.contains("folded")', 3)
+        self.assertTrue(help_line.is_displayed(), 'the help back in the bar')
 
     def test_a_rotation_fits_the_screen_again(self):
         self.load_in(390, 844, 3, True)
@@ -1178,6 +1228,17 @@ class OneFileTest(ProgramPage):
     def test_the_page_in_one_file_runs_from_disk_without_a_network(self):
         self.type('1', '\n', '-3', '\n', '2', '\n')
         self.wait_for_row(11, ' ' * 17 + 'X =  2 or  1')
+        # The pieces of the page are there too: the mirror, the selection and its look (touch.css
+        # inside the file).
+        self.assertIn('X =  2 or  1', self.driver.execute_script('return rootfindMirror.announced'))
+        self.assertEqual(self.driver.execute_script(
+            'return [...document.querySelectorAll("#mirror-rows > div")].map((r) => r.textContent)[10]'), 'X =  2 or  1')
+        self.assertEqual(self.driver.execute_script('return getComputedStyle(document.getElementById("typing")).opacity'), '0')
+        ActionChains(self.driver).move_to_element_with_offset(self.canvas, -self.canvas.size['width'] // 4, 0) \
+            .click_and_hold().move_by_offset(self.canvas.size['width'] // 4, 0).release().perform()
+        self.assertEqual(self.driver.execute_script('return document.querySelectorAll("#selection > div").length'), 1)
+        self.assertEqual(self.driver.execute_script(
+            'return getComputedStyle(document.getElementById("selection")).mixBlendMode'), 'difference')
         self.type('n', '\n')
         self.assertEqual(self.ended_with(), '0')
         self.assertEqual(self.driver.execute_script('return performance.getEntriesByType("resource").length'), 0,

@@ -257,6 +257,10 @@ test('the help folds away where the whole bar would cost the screen a step of sc
   assert.equal(arrange({ width: 1920, height: 1080, devicePixelRatio: 1 }, keysShown).folded, false);
   assert.equal(arrange({ width: 390, height: 844, devicePixelRatio: 3 }, { barBelow: 400, barBeside: 192, barFolded: 300 }).folded, false);
   assert.equal(layoutOf(1280, 900, 1).folded, false, 'no folded size given: never folded');
+  // A fractional fit a few pixels wider is not worth the help out of sight.
+  // 600 x 480: 544 CSS px wide under the whole bar, 576 under the folded one.
+  const few = arrange({ width: 600, height: 480, devicePixelRatio: 1 }, { barBelow: 140, barBeside: 192, barFolded: 120 });
+  assert.deepEqual([few.place, few.folded, few.screen.sharp, few.screen.width], ['below', false, false, 544]);
 });
 
 test('offsets are whole device pixels, so a sharp screen stays sharp', () => {

@@ -76,13 +76,15 @@ function snap(offset, ratio) {
 // `bar.barFolded`, where given, is the bar's height under the screen with its help folded
 // away (behind a control that shows it over the screen): the help folds, `folded` true, where
 // the whole bar under the screen would cost the screen a step of scale that the folded bar
-// does not.
+// does not, or a tenth of its width or more (a fractional fit: a pixel or two is not worth
+// the help out of sight).
 export function arrange(viewport, bar, maxScale = kMaxScale) {
   let layout = place(viewport, bar, maxScale);
   layout.folded = false;
   if (bar.barFolded !== undefined && bar.barFolded < bar.barBelow) {
     const folded = place(viewport, { ...bar, barBelow: bar.barFolded }, maxScale);
-    if (folded.place === 'below' && folded.screen.width > layout.screen.width + 1e-6) layout = { ...folded, folded: true };
+    const gains = folded.screen.scale > layout.screen.scale || folded.screen.width >= layout.screen.width * 1.1;
+    if (folded.place === 'below' && gains) layout = { ...folded, folded: true };
   }
   const turned = place({ ...viewport, width: viewport.height, height: viewport.width }, bar, maxScale);
   layout.turn = viewport.height > viewport.width && turned.screen.width > layout.screen.width * 1.05;

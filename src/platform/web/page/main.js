@@ -22,8 +22,9 @@ const kKeyButtons = {
   'ctrl-break': 0,
 };
 
-// The keys go to the screen (the canvas) or, once a finger has tapped it, to the text field
-// over it that brings up the system keyboard; the screen shows it has them either way.
+// The keys go to the screen (the canvas) or, once a finger has tapped it, to the visually
+// hidden text field that brings up the system keyboard; the screen shows it has them either
+// way.
 function screenFocus(canvas, field) {
   let touching = false;
   const show = () => canvas.classList.toggle('has-keys', document.activeElement === canvas || document.activeElement === field);

@@ -10,7 +10,9 @@
 #                                 mandoc and hardening-check
 #   deps.sh reproducible          the packages, plus reprotest and what its variations need,
 #                                 and diffoscope
-#   deps.sh web                   that, plus the browser build and headless Chromium
+#   deps.sh web                   that, plus the browser build and headless Chromium, and the
+#                                 npm packages of the page's tests (tests/web/package-lock.json)
+#                                 in tests/web/node_modules
 #   deps.sh portable              that, plus what the portable binary's test reads it with
 #
 # A cross build needs the target's builds of the libraries the tests link. They come through
@@ -55,10 +57,13 @@ case "${1:-}" in
   # resources and writes and checks the release's manifests (YAML read by python3-yaml).
   windows) packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64 zip python3 python3-yaml console-setup-linux) ;;
   # The browser build and its tests: emscripten (GoogleTest from the googletest sources), the
-  # PC font from console-setup-linux, Chromium driven by Selenium, and Node where none is.
+  # PC font from console-setup-linux, Chromium driven by Selenium, Node and npm where none is;
+  # then the tests' npm packages (axe-core), at the versions of their lock file.
   web)
     packages+=(emscripten googletest console-setup-linux chromium chromium-driver python3-selenium)
-    command -v node >/dev/null 2>&1 || packages+=(nodejs) ;;
+    command -v node >/dev/null 2>&1 || packages+=(nodejs)
+    command -v npm >/dev/null 2>&1 || packages+=(npm)
+    npm_folder=tests/web ;;
   *) echo "deps: unknown target '$1' (arm64, s390x, i686, windows, web, package, check, reproducible or portable)" >&2; exit 2 ;;
 esac
 if [ -n "$foreign" ] && [ "$unpacked" = 0 ]; then
@@ -68,13 +73,27 @@ fi
 needs_architecture=0
 if [ -n "$foreign" ] && ! dpkg --print-foreign-architectures | grep -qx "$foreign"; then needs_architecture=1; fi
 
+# The npm packages of a lock file, installed beside it once (node_modules, which git ignores);
+# nothing is fetched at test time.
+npm_folder="${npm_folder:-}"
+npm_packages() {
+  [ -n "$npm_folder" ] || return 0
+  local folder
+  folder="$(dirname "$0")/../$npm_folder"
+  # npm ls fails while what is installed differs from what package.json asks.
+  if ! (cd "$folder" && npm ls --all >/dev/null 2>&1); then
+    echo "deps: installing the npm packages of $npm_folder"
+    (cd "$folder" && npm ci --no-audit --no-fund --loglevel=error)
+  fi
+}
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && [ "$needs_architecture" = 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ] && [ "$needs_architecture" = 0 ]; then npm_packages; exit 0; fi
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
@@ -84,6 +103,8 @@ if [ "$needs_architecture" = 1 ]; then
   $sudo dpkg --add-architecture "$foreign"
 fi
 $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
-[ ${#missing[@]} -eq 0 ] && exit 0
-echo "deps: installing ${missing[*]}"
-$sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "deps: installing ${missing[*]}"
+  $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
+fi
+npm_packages

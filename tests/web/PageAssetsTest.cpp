@@ -81,6 +81,7 @@ TEST(PageKeyTables, AreMadeForThePage) {
     const std::vector<std::uint8_t> tables = readAsset("keytables.js");
     const std::string text(tables.begin(), tables.end());
     for (const char* name : {"export const kNamedKeys", "export const kCharacterKeys", "export const kTypedCodes",
+                             "export const kGlyphs",
                              "ArrowUp: [", "Escape: ["}) {
         EXPECT_NE(text.find(name), std::string::npos) << name;
     }

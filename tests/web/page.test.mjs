@@ -1,18 +1,23 @@
 // The page's scripts without a browser (node --test): the keyboard's translation on layouts
 // and modifier states a real keyboard gives, paste, the key queue of the bridge (a paste of
-// any length, a new run's empty keyboard), the cursor's scan lines and the scaling.
-// ROOTFIND_PAGE_DIR names the built page.
+// any length, a new run's empty keyboard), the cursor's scan lines, the layout, the palettes,
+// the page in one file; the text field of touch devices, the on-screen keys, the selection and
+// its text, the screen reader's mirror. ROOTFIND_PAGE_DIR names the built page.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
 const page = process.env.ROOTFIND_PAGE_DIR;
 const load = (name) => import(pathToFileURL(`${page}/${name}`).href);
-const { pcKeyOf, pcKeysOfText, isPaste } = await load('keyboard.js');
+const { pcKeyOf, pcKeysOfText, isPaste, listenForKeys, kEnter } = await load('keyboard.js');
 const { PageBridge, kKeyLimit } = await load('bridge.js');
 const { cursorLines, kMaxScale, attributeColours, contrastRatio, kPalette } = await load('screen.js');
 const { arrange, fitScreen, wholeScale } = await load('layout.js');
-const { kBridgeCalls } = await load('keytables.js');
+const { kBridgeCalls, kGlyphs, kNamedKeys, kCharacterKeys } = await load('keytables.js');
+const { typingOf, listenForTyping, kBackspace, kDelete } = await load('touch.js');
+const { kOnScreenKeys, makeOnScreenKeys } = await load('onscreenkeys.js');
+const { spansOf, textOfSpans, screenText, cellAt, copyText, rowText, ScreenSelection, kLongPressMs } = await load('selection.js');
+const { newLines, rowsOf, cursorText, ScreenMirror, kAnnouncementsKept } = await load('mirror.js');
 
 const key = (character, scan) => character | scan << 8;
 const event = (code, keyName, mods = '', extra = {}) => ({
@@ -64,6 +69,9 @@ test('keys give the codes of the PC keyboard firmware', () => {
   }
   assert.equal(pcKeyOf(event('KeyA', 'a', '', { isComposing: true })), undefined, 'an input method composing');
   assert.equal(pcKeyOf(event('KeyC', 'c', '', { metaKey: true })), undefined, 'the system key with a letter');
+  for (const [code, name, keyCode] of [['', 'Unidentified', 229], ['KeyA', 'a', 229], ['KeyA', 'Process', 0]]) {
+    assert.equal(pcKeyOf(event(code, name, '', { keyCode })), undefined, `an input method's key (${name}, ${keyCode})`);
+  }
   assert.ok(isPaste(event('KeyV', 'v', 'C')));
 });
 
@@ -239,6 +247,22 @@ test('where the window is too small for the screen and the bar, the screen comes
   assert.equal(arrange({ width: 320, height: 400, devicePixelRatio: 2 }, { barBelow: 210, barBeside: 224 }).screen.width, 304);
 });
 
+test('the help folds away where the whole bar would cost the screen a step of scale', () => {
+  // 1280 x 900 with the on-screen keys shown: a bar of 114 leaves 786 px, 1x; folded to 58, 2x.
+  const keysShown = { barBelow: 114, barBeside: 192, barFolded: 58 };
+  const folded = arrange({ width: 1280, height: 900, devicePixelRatio: 1 }, keysShown);
+  assert.deepEqual([folded.place, folded.folded, folded.screen.scale, folded.bar.top], ['below', true, 2, 821]);
+  assert.ok(folded.bar.top + keysShown.barFolded <= 900, 'the folded bar in the window');
+  // Where the whole bar costs nothing, or folding gains nothing, the help stays.
+  assert.equal(arrange({ width: 1920, height: 1080, devicePixelRatio: 1 }, keysShown).folded, false);
+  assert.equal(arrange({ width: 390, height: 844, devicePixelRatio: 3 }, { barBelow: 400, barBeside: 192, barFolded: 300 }).folded, false);
+  assert.equal(layoutOf(1280, 900, 1).folded, false, 'no folded size given: never folded');
+  // A fractional fit a few pixels wider is not worth the help out of sight.
+  // 600 x 480: 544 CSS px wide under the whole bar, 576 under the folded one.
+  const few = arrange({ width: 600, height: 480, devicePixelRatio: 1 }, { barBelow: 140, barBeside: 192, barFolded: 120 });
+  assert.deepEqual([few.place, few.folded, few.screen.sharp, few.screen.width], ['below', false, false, 544]);
+});
+
 test('offsets are whole device pixels, so a sharp screen stays sharp', () => {
   for (const ratio of [1, 1.25, 1.5, 2, 2.625, 3]) {
     const { screen } = layoutOf(1003, 917, ratio);
@@ -295,9 +319,11 @@ test('the page in one file names its modules through the import map and holds it
   assert.equal(renameImports("import { a } from './a.js';\nimport b from \"./b.js\";\nimport './c.js';\nawait import('./d.js');\nimport x from 'bare';"),
     "import { a } from 'rootfind/a.js';\nimport b from \"rootfind/b.js\";\nimport 'rootfind/c.js';\nawait import('rootfind/d.js');\nimport x from 'bare';");
   const html = '<!DOCTYPE html>\n<html>\n<head>\n<link rel="modulepreload" href="a.js">\n<link rel="preload" href="font.bin" as="fetch" crossorigin>\n'
-    + '<script type="module" src="main.js"></script>\n</head>\n<body data-program="./program.js">\n</body>\n</html>\n';
+    + '<link rel="stylesheet" href="look.css">\n<script type="module" src="main.js"></script>\n</head>\n<body data-program="./program.js">\n</body>\n</html>\n';
   const page = onePage(html, { 'main.js': "import './a.js'; // </script> inside\n", 'a.js': 'export {};' },
-    { 'font.bin': Buffer.from([0, 1, 255]) }, 'licence -- text');
+    { 'font.bin': Buffer.from([0, 1, 255]) }, 'licence -- text', { 'look.css': 'p { color: red; } /* </style> */\n' });
+  assert.ok(!page.includes('rel="stylesheet"'), 'no stylesheet to fetch');
+  assert.ok(page.includes('<style>\np { color: red; } /* <\\/style> */\n</style>'), 'the stylesheet in the page');
   assert.ok(!page.includes('modulepreload') && !page.includes('rel="preload"'), 'nothing to fetch');
   assert.ok(page.includes('body data-program="rootfind/program.js"'));
   assert.ok(page.includes('<script type="application/octet-stream" id="asset-font.bin">AAH/</script>'));
@@ -307,4 +333,290 @@ test('the page in one file names its modules through the import map and holds it
   const source = (name) => Buffer.from(map.imports[`rootfind/${name}`].split(',')[1], 'base64').toString();
   assert.equal(source('main.js'), "import 'rootfind/a.js'; // </script> inside\n");
   assert.equal(source('a.js'), 'export {};');
+});
+
+// --- A fake of the few DOM calls the page's pieces make ------------------------------------
+
+class FakeElement extends EventTarget {
+  constructor(doc, tag) {
+    super();
+    Object.assign(this, { ownerDocument: doc, tagName: tag, children: [], dataset: {}, attributes: {}, style: {},
+      textContent: '', value: '', hidden: false, parent: null });
+  }
+  append(...elements) {
+    for (const e of elements) { e.parent = this; this.children.push(e); }
+  }
+  remove() { this.parent.children.splice(this.parent.children.indexOf(this), 1); }
+  replaceChildren() { this.children = []; }
+  setAttribute(name, value) { this.attributes[name] = String(value); }
+  get childElementCount() { return this.children.length; }
+  get firstElementChild() { return this.children[0]; }
+}
+
+function fakeDocument() {
+  const doc = new EventTarget();
+  doc.createElement = (tag) => new FakeElement(doc, tag);
+  return doc;
+}
+
+const inputEvent = (type, inputType, data, { cancelable = type === 'beforeinput', ...extra } = {}) =>
+  Object.assign(new Event(type, { cancelable }), { inputType, data, isComposing: false, ...extra });
+
+// A page of 25 rows from text (code page 437 codes for characters past ASCII), attribute 07h.
+function pageOf(lines) {
+  const cells = new Uint8Array(4000);
+  for (let i = 0; i < 2000; i++) cells[i * 2] = 0x20, cells[i * 2 + 1] = 0x07;
+  lines.forEach((line, row) => [...line].forEach((ch, column) => { cells[(row * 80 + column) * 2] = ch.charCodeAt(0); }));
+  return cells;
+}
+
+// --- touch.js ------------------------------------------------------------------------------
+
+test('an edit of the text field types what the PC keys type', () => {
+  const cases = [
+    ['insertText', '1', { text: '1' }], ['insertText', '', null], ['insertFromPaste', '-3\n', { text: '-3\n' }],
+    ['insertReplacementText', 'the', null], ['insertLineBreak', null, { key: kEnter }],
+    ['insertParagraph', null, { key: kEnter }], ['deleteContentBackward', null, { key: kBackspace }],
+    ['deleteContentForward', null, { key: kDelete }], ['deleteWordBackward', null, null], ['historyUndo', null, null],
+    ['formatBold', null, null],
+  ];
+  for (const [inputType, data, expected] of cases) assert.deepEqual(typingOf(inputType, data), expected, inputType);
+  assert.equal(kBackspace, kNamedKeys.Backspace[0]);
+});
+
+test('the text field types each edit once, whichever way the browser tells it', () => {
+  const field = new FakeElement(fakeDocument(), 'textarea');
+  const typed = [];
+  listenForTyping(field, (key) => typed.push(key), (text) => typed.push(text));
+  const dispatch = (...args) => { const e = inputEvent(...args); field.dispatchEvent(e); return e; };
+
+  // Cancellable edits: typed and cancelled, so no input event follows and the field stays empty.
+  assert.equal(dispatch('beforeinput', 'insertText', '1').defaultPrevented, true);
+  dispatch('beforeinput', 'insertLineBreak', null);
+  dispatch('beforeinput', 'deleteContentBackward', null);
+  assert.equal(dispatch('beforeinput', 'historyUndo', null).defaultPrevented, false, 'no key: left to the browser');
+  assert.deepEqual(typed.splice(0), ['1', kEnter, kBackspace]);
+
+  // A virtual keyboard that edits before it tells (a key event of keyCode 229, then input):
+  // the text is taken from the field, once, and the field is emptied.
+  dispatch('beforeinput', 'insertText', '-', { cancelable: false });
+  field.value = '-';
+  dispatch('input', 'insertText', '-');
+  field.value = '3\n';
+  dispatch('input', 'insertText', '3\n');
+  assert.deepEqual(typed.splice(0), ['-', '3\n']);
+  assert.equal(field.value, '');
+  dispatch('input', 'deleteContentBackward', null);
+  assert.deepEqual(typed.splice(0), [kBackspace], 'a delete the field no longer shows');
+
+  // A composition (an input method, dictation): typed as a whole when it ends.
+  field.dispatchEvent(new Event('compositionstart'));
+  dispatch('beforeinput', 'insertCompositionText', 'y', { isComposing: true, cancelable: false });
+  field.value = 'ye';
+  dispatch('input', 'insertCompositionText', 'ye', { isComposing: true });
+  field.dispatchEvent(Object.assign(new Event('compositionend'), { data: 'yes' }));
+  assert.deepEqual(typed.splice(0), ['yes']);
+  assert.equal(field.value, '');
+});
+
+test('keys of an input method are left to the text field, other keys go to the program', () => {
+  const field = new FakeElement(fakeDocument(), 'textarea');
+  const keys = [];
+  let taking = false;
+  listenForKeys(field, (k) => keys.push(k), () => {}, () => taking);
+  const down = (extra) => {
+    const e = Object.assign(new Event('keydown', { cancelable: true }), event('', '', '', extra));
+    field.dispatchEvent(e);
+    return e.defaultPrevented;
+  };
+  assert.equal(down({ key: 'Unidentified', keyCode: 229 }), false, 'its text comes as input: not cancelled');
+  assert.equal(down({ code: 'Enter', key: 'Enter', keyCode: 13 }), true);
+  taking = true;
+  assert.equal(down({ code: 'KeyC', key: 'c', ctrlKey: true }), true, 'a key the page takes (a copy) is kept from the browser');
+  assert.deepEqual(keys, [kEnter], 'and from the program');
+});
+
+// --- onscreenkeys.js -----------------------------------------------------------------------
+
+test('each on-screen key is a named button that gives its PC key', () => {
+  const doc = fakeDocument();
+  const row = doc.createElement('div');
+  const given = [];
+  let after = 0;
+  makeOnScreenKeys(row, (code) => given.push(code), () => after++);
+  const expected = {
+    esc: kNamedKeys.Escape[0], tab: kNamedKeys.Tab[0], left: key(0, 0x4B), right: key(0, 0x4D), home: key(0, 0x47),
+    end: key(0, 0x4F), ins: key(0, 0x52), del: key(0, 0x53), enter: key(0x0D, 0x1C), 'ctrl-break': 0,
+    'ctrl-t': key(0x14, 0x14), 'ctrl-w': key(0x17, 0x11), 'ctrl-n': key(0x0E, 0x31),
+  };
+  assert.deepEqual(row.children.map((b) => b.dataset.onscreenKey), Object.keys(expected));
+  for (const button of row.children) {
+    assert.equal(button.tagName, 'button');
+    assert.equal(button.type, 'button');
+    const name = button.attributes['aria-label'];
+    assert.match(name, /^[^:]+: \S/, `${button.dataset.onscreenKey} says what it does`);
+    const down = new Event('pointerdown', { cancelable: true });
+    button.dispatchEvent(down);
+    assert.ok(down.defaultPrevented, 'a press leaves the focus where it is');
+    button.dispatchEvent(new Event('click'));
+  }
+  assert.deepEqual(given, Object.values(expected));
+  assert.equal(after, kOnScreenKeys.length);
+  assert.equal(kCharacterKeys.n[4], key(0x0E, 0x31));
+});
+
+// --- selection.js --------------------------------------------------------------------------
+
+test('a selection is a run of cells in reading order or a rectangle', () => {
+  const at = (row, column) => ({ row, column });
+  const cases = [
+    [at(10, 17), at(10, 28), false, [{ row: 10, from: 17, to: 28 }], 'one row'],
+    [at(10, 28), at(10, 17), false, [{ row: 10, from: 17, to: 28 }], 'dragged leftwards'],
+    [at(11, 5), at(9, 70), false, [{ row: 9, from: 70, to: 79 }, { row: 10, from: 0, to: 79 }, { row: 11, from: 0, to: 5 }],
+      'upwards over three rows: to the end of the first, the middle whole, the last from its start'],
+    [at(9, 70), at(11, 5), true, [9, 10, 11].map((row) => ({ row, from: 5, to: 70 })), 'a rectangle'],
+    [at(3, 3), at(3, 3), false, [{ row: 3, from: 3, to: 3 }], 'one cell'],
+  ];
+  for (const [anchor, head, rectangle, spans, why] of cases) assert.deepEqual(spansOf(anchor, head, rectangle), spans, why);
+});
+
+test('the text of cells is what they show, each row without its trailing blanks', () => {
+  const cells = pageOf(['', 'Hello   world   ', '\u0082t\u00e9'.replace('\u00e9', '\u00db') + '\u0000\u0001', '                 X =  2 or  1']);
+  assert.equal(rowText(cells, 2), '\u00e9t\u2588 \u263a', 'through the code page 437 table: 00h a blank, 01h a face');
+  assert.equal(textOfSpans(cells, [{ row: 1, from: 0, to: 79 }, { row: 0, from: 0, to: 79 }, { row: 3, from: 17, to: 28 }]),
+    'Hello   world\n\nX =  2 or  1');
+  assert.equal(textOfSpans(cells, [{ row: 1, from: 3, to: 9 }]), 'lo   wo');
+  const whole = screenText(cells).split('\n');
+  assert.equal(whole.length, 25);
+  assert.deepEqual(whole.slice(0, 5), ['', 'Hello   world', '\u00e9t\u2588 \u263a', '                 X =  2 or  1', '']);
+  assert.equal(kGlyphs.length, 256);
+  assert.deepEqual([kGlyphs[0x00], kGlyphs[0x16], kGlyphs[0x41], kGlyphs[0xB1], kGlyphs[0xFF]], [0x20, 0x25AC, 0x41, 0x2592, 0x20]);
+});
+
+test('a point is taken to the cell under it, or the nearest', () => {
+  const rect = { left: 100, top: 50, width: 1280, height: 800 };  // 16 x 32 CSS pixels a cell
+  const cases = [[[100, 50], [0, 0]], [[115.9, 81.9], [0, 0]], [[116, 82], [1, 1]], [[1379, 849], [24, 79]],
+    [[0, 0], [0, 0]], [[5000, 5000], [24, 79]], [[100 + 17 * 16 + 8, 50 + 10 * 32 + 16], [10, 17]]];
+  for (const [[x, y], [row, column]] of cases) assert.deepEqual(cellAt(rect, x, y), { row, column }, `${x}, ${y}`);
+});
+
+test('a drag, or a long press and a drag of a finger, chooses cells; a click or a tap chooses none', async () => {
+  const longPress = () => new Promise((resolve) => setTimeout(resolve, kLongPressMs + 20));
+  const doc = fakeDocument();
+  const canvas = Object.assign(new FakeElement(doc, 'canvas'), {
+    getBoundingClientRect: () => ({ left: 0, top: 0, width: 640, height: 400 }), setPointerCapture() {} });
+  const overlay = doc.createElement('div');
+  const taps = [], changes = [];
+  const selection = new ScreenSelection(canvas, overlay, (type) => taps.push(type), (active) => changes.push(active));
+  const pointer = (type, pointerType, column, row, extra = {}) => {
+    const e = Object.assign(new Event(type, { cancelable: true }), {
+      button: 0, pointerId: 1, pointerType, clientX: column * 8 + 4, clientY: row * 16 + 8, altKey: false, ...extra });
+    canvas.dispatchEvent(e);
+    return e;
+  };
+  const cells = pageOf(['', '', '', '', '', '', '', '', '', '', '                 X =  2 or  1']);
+
+  pointer('pointerdown', 'mouse', 17, 10);
+  pointer('pointermove', 'mouse', 17, 10);
+  assert.equal(selection.active, false, 'no choice while the mouse stays in its cell');
+  pointer('pointermove', 'mouse', 22, 10);
+  pointer('pointermove', 'mouse', 28, 10);
+  pointer('pointerup', 'mouse', 28, 10);
+  assert.equal(selection.text(cells), 'X =  2 or  1');
+  assert.deepEqual([overlay.hidden, overlay.children.length, overlay.children[0].style.left], [false, 1, `${17 / 80 * 100}%`]);
+  assert.deepEqual(taps, []);
+
+  pointer('pointerdown', 'mouse', 5, 5);
+  pointer('pointerup', 'mouse', 5, 5);
+  assert.deepEqual([selection.active, overlay.hidden, taps], [false, true, ['mouse']], 'a click clears the choice');
+
+  pointer('pointerdown', 'mouse', 20, 12, { altKey: true });
+  pointer('pointermove', 'mouse', 17, 10);
+  pointer('pointerup', 'mouse', 17, 10);
+  assert.deepEqual(selection.spans, [10, 11, 12].map((row) => ({ row, from: 17, to: 20 })), 'Alt: a rectangle');
+
+  // A finger: a tap, a swipe, a long press.
+  pointer('pointerdown', 'touch', 17, 10);
+  pointer('pointerup', 'touch', 17, 10);
+  assert.deepEqual([selection.active, taps.at(-1)], [false, 'touch']);
+  pointer('pointerdown', 'touch', 17, 10);
+  pointer('pointermove', 'touch', 19, 10);
+  await longPress();
+  pointer('pointermove', 'touch', 28, 10);
+  pointer('pointerup', 'touch', 28, 10);
+  assert.equal(selection.active, false, 'a finger that moved before the long press chose nothing');
+  assert.equal(taps.length, 2, 'nor was it a tap');
+  const down = pointer('pointerdown', 'touch', 17, 10);
+  assert.ok(down.defaultPrevented, 'no mouse events after a finger: their focus would go to the canvas');
+  await longPress();
+  assert.deepEqual(selection.spans, [{ row: 10, from: 17, to: 17 }], 'the long press chooses its cell');
+  pointer('pointermove', 'touch', 28, 10);
+  pointer('pointerup', 'touch', 28, 10);
+  assert.equal(selection.text(cells), 'X =  2 or  1');
+  assert.equal(taps.length, 2);
+  selection.clear();
+  assert.deepEqual([overlay.hidden, changes.at(-1)], [true, false]);
+});
+
+test('a copy goes to the clipboard, or through the copy command where the clipboard refuses', async () => {
+  const written = [];
+  assert.equal(await copyText('X', fakeDocument(), { clipboard: { writeText: async (t) => written.push(t) } }), true);
+  assert.deepEqual(written, ['X']);
+  const doc = fakeDocument();
+  const copied = [];
+  doc.execCommand = (command) => {
+    const e = Object.assign(new Event('copy', { cancelable: true }), { clipboardData: { setData: (type, text) => copied.push([type, text]) } });
+    doc.dispatchEvent(e);
+    return command === 'copy' && e.defaultPrevented;
+  };
+  const refused = { clipboard: { writeText: () => Promise.reject(new Error('not allowed')) } };
+  assert.equal(await copyText('a\nb', doc, refused), true);
+  assert.equal(await copyText('c', doc, {}), true, 'no clipboard at all');
+  assert.deepEqual(copied, [['text/plain', 'a\nb'], ['text/plain', 'c']]);
+});
+
+// --- mirror.js -----------------------------------------------------------------------------
+
+test('the live region tells what a new page brings, once', () => {
+  const blank = Array(25).fill('');
+  const page = (rows) => Object.assign([...blank], rows);
+  const at = (row, column) => ({ row, column, start: 7, stop: 7, lines: 8 });
+  const hidden = { row: 0, column: 0, start: 0x20, stop: 0, lines: 8 };
+  const entry = page({ 4: '         Welcome', 9: '   Enter a value for a =' });
+  const cases = [  // the page before and its cursor, the page after and its cursor, the lines told
+    [null, null, entry, at(9, 22), ['Welcome', 'Enter a value for a ='], 'the first page: all its rows'],
+    [entry, at(9, 22), page({ 4: '         Welcome', 9: '   Enter a value for a = x' }), at(9, 24), [], 'typing on the cursor row'],
+    [page({ 9: '   Enter a value for a = x' }), at(9, 24), page({ 9: '   Enter a value for a =' }), at(9, 22), [], 'Esc on it'],
+    [page({ 9: '   Enter a value for a = x' }), at(9, 24),
+      page({ 9: '   Enter a value for a = x', 11: 'Redo from start', 12: 'Enter a value for a =' }), at(12, 22),
+      ['Redo from start', 'Enter a value for a ='], 'a message and a prompt, in order'],
+    [page({ 10: 'b = -3', 11: 'Redo from start' }), at(10, 6), page({ 10: 'b = -3', 11: 'Redo from start    c =' }), at(11, 22),
+      ['c ='], 'a prompt written on the row of a message, where the cursor has come to'],
+    [page({ 9: 'a = 12' }), at(9, 6), page({ 9: 'a = 12*Break*', 10: 'Hit any key to return to system' }), at(10, 31),
+      ['*Break*', 'Hit any key to return to system'], 'a row the program wrote on: the part added'],
+    [page({ 23: 'X =  2 or  1', 24: 'again ? n' }), hidden, page({ 22: 'X =  2 or  1', 23: 'again ? n' }), at(23, 0), [],
+      'a scroll: the rows only moved'],
+    [entry, at(9, 22), entry, at(9, 22), [], 'the same page'],
+    [page({ 9: 'a = 1' }), hidden, page({ 9: 'a = 7' }), hidden, ['a = 7'], 'a row changed with the cursor hidden'],
+  ];
+  for (const [before, cursorBefore, after, cursor, lines, why] of cases) {
+    assert.deepEqual(newLines(before, after, cursor, cursorBefore), lines, why);
+  }
+  assert.equal(cursorText(at(9, 22)), 'Cursor at row 10, column 23');
+  assert.equal(cursorText(hidden), 'Cursor hidden');
+});
+
+test('the mirror holds the rows as text, the cursor and what was told', () => {
+  const doc = fakeDocument();
+  const rows = doc.createElement('div'), live = doc.createElement('div'), cursor = doc.createElement('p');
+  const mirror = new ScreenMirror(rows, live, cursor);
+  mirror.update(pageOf(['', ' Enter a value for a =  ']), { row: 1, column: 23, start: 7, stop: 7, lines: 8 });
+  assert.equal(rows.children.length, 25);
+  assert.deepEqual(rows.children.slice(0, 3).map((r) => r.textContent), ['', 'Enter a value for a =', '']);
+  assert.equal(cursor.textContent, 'Cursor at row 2, column 24');
+  assert.deepEqual(live.children.map((p) => p.textContent), ['Enter a value for a =']);
+  for (let i = 0; i < kAnnouncementsKept + 5; i++) mirror.update(pageOf([`line ${i}`]), { start: 0x20 });
+  assert.equal(live.childElementCount, kAnnouncementsKept, 'the oldest announcements are taken out');
+  assert.equal(live.children.at(-1).textContent, `line ${kAnnouncementsKept + 4}`);
+  assert.deepEqual(rowsOf(pageOf(['ab  '])).slice(0, 2), ['ab', '']);
 });

@@ -328,8 +328,12 @@ class PageTest(BrowserTest):
 
     def test_the_help_line_names_the_keys_the_browser_keeps_and_its_buttons_give_them(self):
         help_text = self.driver.find_element(By.ID, 'help').text
-        for name in ('Ctrl-T', 'Ctrl-W', 'Ctrl-N', 'Ctrl-Break'):
+        for name in ('Ctrl-T', 'Ctrl-W', 'Ctrl-N', 'Ctrl-Break', 'types \u21a8', "caret to the line's end", 'Ctrl-V'):
             self.assertIn(name, help_text)
+        # Ctrl-V pastes: no button beside it types its character (16h) instead.
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, '[data-key="ctrl-v"]'), [])
+        for button in self.driver.find_elements(By.CSS_SELECTOR, '#help button'):
+            self.assertRegex(button.get_attribute('aria-label') or '', r'^' + button.text + r': \S', 'says what it does')
         for button, code in (('ctrl-t', key(0x14, 0x14)), ('ctrl-w', key(0x17, 0x11)), ('ctrl-n', key(0x0E, 0x31)),
                              ('ctrl-break', 0)):
             self.driver.execute_script('rootfindTest.keys.length = 0')
@@ -501,6 +505,401 @@ class ProgramTest(ProgramPage):
         self.assertEqual(self.ended_with(), '0')
 
 
+class OnScreenKeyTest(BrowserTest):
+    """The on-screen keys give the codes of their PC keys, with a mouse and with a finger, and
+    leave the focus where it was."""
+    keys_read = PageTest.keys_read
+
+    KEYS = [('esc', key(0x1B, 0x01)), ('tab', key(0x09, 0x0F)), ('left', key(0, 0x4B)), ('right', key(0, 0x4D)),
+            ('home', key(0, 0x47)), ('end', key(0, 0x4F)), ('ins', key(0, 0x52)), ('del', key(0, 0x53)),
+            ('enter', key(0x0D, 0x1C)), ('ctrl-break', 0), ('ctrl-t', key(0x14, 0x14)), ('ctrl-w', key(0x17, 0x11)),
+            ('ctrl-n', key(0x0E, 0x31))]
+
+    def test_each_key_gives_its_pc_code_and_is_named(self):
+        row = self.driver.find_element(By.ID, 'keys-row')
+        self.assertFalse(row.is_displayed(), 'hidden on a desktop')
+        self.driver.find_element(By.ID, 'show-keys').click()
+        self.assertTrue(row.is_displayed())
+        self.assertEqual(self.driver.find_element(By.ID, 'show-keys').get_attribute('aria-expanded'), 'true')
+        self.canvas.click()
+        for name, code in self.KEYS:
+            self.driver.execute_script('rootfindTest.keys.length = 0')
+            button = self.driver.find_element(By.CSS_SELECTOR, f'[data-onscreen-key="{name}"]')
+            self.assertRegex(button.get_attribute('aria-label'), r'^\S.*: \S', name)
+            button.click()
+            self.assertEqual(self.keys_read(1), [code], name)
+            self.assertEqual(self.driver.execute_script('return document.activeElement.id'), 'screen', name)
+        self.driver.save_screenshot(os.path.join(SHOTS, 'on-screen-keys.png'))
+
+    def test_they_show_on_a_touch_device_and_work_with_a_finger(self):
+        self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
+        try:
+            self.driver.get(self.server.url + self.address)
+            self.wait_for(self.ready)
+            self.assertTrue(self.driver.find_element(By.ID, 'keys-row').is_displayed(), 'shown on a touch device')
+            tap(self.driver, self.driver.find_element(By.ID, 'screen'))
+            self.wait_for('document.activeElement.id === "typing"', 3)
+            for name, code in (('left', key(0, 0x4B)), ('ctrl-break', 0)):
+                self.driver.execute_script('rootfindTest.keys.length = 0')
+                tap(self.driver, self.driver.find_element(By.CSS_SELECTOR, f'[data-onscreen-key="{name}"]'))
+                self.assertEqual(self.keys_read(1), [code], name)
+                self.assertEqual(self.driver.execute_script('return document.activeElement.id'), 'typing',
+                                 'the text field keeps the focus, and the system keyboard stays up')
+        finally:
+            self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': False})
+
+
+def centre(driver, element):
+    return driver.execute_script(
+        'const r = arguments[0].getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]', element)
+
+
+def tap(driver, element, hold=0.0):
+    """A finger's tap (or, with hold, a long press) at the middle of the element."""
+    x, y = centre(driver, element)
+    driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchStart', 'touchPoints': [{'x': x, 'y': y}]})
+    time.sleep(hold)
+    driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})
+
+
+class TouchPage(ProgramPage):
+    """The program on a touch screen: what its tests share."""
+
+    def setUp(self):
+        self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
+        super().setUp()
+
+    def tearDown(self):
+        self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': False})
+
+    def cell_point(self, row, column):
+        """The middle of a cell (from 1) in CSS pixels of the window."""
+        return self.driver.execute_script('''
+            const r = document.getElementById("screen").getBoundingClientRect();
+            return [r.left + (arguments[1] - 0.5) * r.width / 80, r.top + (arguments[0] - 0.5) * r.height / 25];''',
+                                          row, column)
+
+    def insert(self, text):
+        """Text as an input method or dictation gives it."""
+        self.driver.execute_cdp_cmd('Input.insertText', {'text': text})
+
+
+class TouchTest(TouchPage):
+    """A touch screen: a tap brings up the system keyboard (the text field takes the focus), its
+    text typed through the program's tables however it comes; the on-screen keys edit the line,
+    break, and switch the key line as their PC keys do."""
+
+    def tap_screen(self):
+        tap(self.driver, self.canvas)
+        self.wait_for('document.activeElement.id === "typing"', 3)
+
+    def virtual_keyboard(self, text, input_type='insertText'):
+        """As a virtual keyboard gives it: a key event that says nothing (key Unidentified, keyCode
+        229), the field edited by the browser, then an input event."""
+        self.driver.execute_cdp_cmd('Input.dispatchKeyEvent', {
+            'type': 'rawKeyDown', 'key': 'Unidentified', 'code': '', 'windowsVirtualKeyCode': 229, 'nativeVirtualKeyCode': 229})
+        self.driver.execute_script('''
+            const field = document.getElementById("typing");
+            field.value += arguments[0];
+            field.dispatchEvent(new InputEvent("input", {inputType: arguments[1],
+              data: arguments[1] === "insertText" ? arguments[0] : null, bubbles: true}));''', text, input_type)
+        self.driver.execute_cdp_cmd('Input.dispatchKeyEvent', {
+            'type': 'keyUp', 'key': 'Unidentified', 'code': '', 'windowsVirtualKeyCode': 229, 'nativeVirtualKeyCode': 229})
+
+    def test_a_tap_focuses_the_text_field_and_shows_it_has_the_keys(self):
+        self.assertEqual(self.driver.execute_script('return document.activeElement.id'), 'screen')
+        self.tap_screen()
+        self.assertTrue(self.driver.execute_script('return document.getElementById("screen").classList.contains("has-keys")'))
+
+    def test_text_from_an_input_method_and_from_a_virtual_keyboard_completes_a_pass(self):
+        self.tap_screen()
+        self.insert('1')
+        self.insert('\n')
+        self.wait_for_row(11, ' ' * 19 + 'Enter a value for b =')
+        self.virtual_keyboard('-')
+        self.virtual_keyboard('3')
+        self.virtual_keyboard('\n', 'insertLineBreak')
+        self.wait_for_row(12, ' ' * 19 + 'Enter a value for c =')
+        self.insert('27')
+        self.virtual_keyboard('', 'deleteContentBackward')  # nothing left in the field: the key itself
+        self.virtual_keyboard('\n', 'insertLineBreak')
+        self.wait_for_row(11, ' ' * 17 + 'X =  2 or  1')
+        self.assertEqual(self.row(12), '', 'each key once: the entries were 1, -3 and 2')
+        self.insert('n\n')
+        self.assertEqual(self.ended_with(), '0')
+        self.assertEqual(self.driver.execute_script('return document.getElementById("typing").value'), '',
+                         'nothing is left in the field to be typed again')
+
+    def press(self, name):
+        tap(self.driver, self.driver.find_element(By.CSS_SELECTOR, f'[data-onscreen-key="{name}"]'))
+
+    def test_the_on_screen_keys_edit_the_line_break_and_switch_the_key_line(self):
+        self.tap_screen()
+        prompt = ' ' * 19 + 'Enter a value for {} = '
+        self.insert('23')
+        self.press('home')
+        self.press('ins')
+        self.wait_for('rootfindHost.shownPage().cursor.start === 4', 3)  # insert mode: the lower half
+        self.insert('1')
+        self.wait_for_row(10, prompt.format('a') + '123')
+        self.press('right')
+        self.press('del')
+        self.wait_for_row(10, prompt.format('a') + '12')
+        self.press('end')
+        self.press('left')
+        self.press('del')
+        self.wait_for_row(10, prompt.format('a') + '1')
+        self.press('enter')
+        self.wait_for_row(11, prompt.format('b').rstrip())
+        self.insert('55')
+        self.press('esc')
+        self.wait_for('rootfindHost.text(10).trimEnd().endsWith("b =")', 3)
+        self.insert('-3')
+        self.press('home')
+        self.press('ctrl-n')  # the caret to the end: what follows is typed there
+        self.insert('0')
+        self.press('enter')
+        self.wait_for_row(12, prompt.format('c').rstrip())
+        self.assertEqual(self.row(11), prompt.format('b') + '-30')
+        self.insert('2')
+        self.press('ctrl-w')
+        self.wait_for_row(12, prompt.format('c') + '2\x17')
+        self.press('left')
+        self.press('right')
+        self.press('left')
+        self.press('del')
+        self.press('tab')  # blanks from index 1 to the next stop
+        self.press('enter')
+        self.wait_for_row(25, ' ' * 19 + 'Would you like to go again (y/n) ?')
+        self.press('ctrl-t')
+        self.insert('y')
+        self.press('enter')
+        self.wait_for_row(10, prompt.format('a').rstrip())
+        self.assertTrue(self.row(25).startswith('1       2       3'), 'the key line on row 25: ' + self.row(25))
+        self.insert('4')
+        self.press('ctrl-break')
+        self.wait_for_row(11, 'Hit any key to return to system')
+        self.assertEqual(self.row(10), prompt.format('a') + '4*Break*')
+
+
+class CopyTest(TouchPage):
+    """Copying the answer: a drag chooses cells, drawn inverted over the screen; Ctrl-C copies
+    them and leaves the program where it was; without a choice Ctrl-C is Break; "Copy screen"
+    copies the page."""
+
+    def setUp(self):
+        super().setUp()
+        self.driver.execute_cdp_cmd('Browser.grantPermissions', {
+            'origin': self.server.url, 'permissions': ['clipboardReadWrite', 'clipboardSanitizedWrite']})
+
+    def clipboard(self):
+        return self.driver.execute_async_script(
+            'navigator.clipboard.readText().then(arguments[0], (e) => arguments[0]("refused: " + e))')
+
+    def set_clipboard(self, text):
+        self.driver.execute_async_script('navigator.clipboard.writeText(arguments[0]).then(() => arguments[1]())', text)
+
+    def drag(self, start, end, alt=False):
+        """A mouse drag from one cell (row, column, from 1) to another, with Alt held or not."""
+        (x0, y0), (x1, y1) = self.cell_point(*start), self.cell_point(*end)
+
+        def mouse(kind, x, y, buttons):
+            self.driver.execute_cdp_cmd('Input.dispatchMouseEvent', {
+                'type': kind, 'x': x, 'y': y, 'button': 'left', 'buttons': buttons, 'clickCount': 1,
+                'modifiers': 1 if alt else 0})
+        mouse('mousePressed', x0, y0, 1)
+        for i in range(1, 5):
+            mouse('mouseMoved', x0 + (x1 - x0) * i / 4, y0 + (y1 - y0) * i / 4, 1)
+        mouse('mouseReleased', x1, y1, 0)
+
+    def touch(self, kind, points):
+        self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': kind, 'touchPoints': points})
+
+    def pass_to_the_roots(self):
+        for line in ('1', '-3', '2'):
+            self.type(line, '\n')
+        self.wait_for_row(11, ' ' * 17 + 'X =  2 or  1')
+        self.wait_for_row(25, ' ' * 19 + 'Would you like to go again (y/n) ?')
+
+    def copied(self):
+        self.wait_for('document.getElementById("copy-status").textContent.includes("copied")', 3)
+        self.driver.execute_script('document.getElementById("copy-status").textContent = ""')
+        return self.clipboard()
+
+    def test_a_drag_over_the_roots_and_ctrl_c_copy_them_and_the_program_goes_on(self):
+        self.set_clipboard('before')
+        self.pass_to_the_roots()
+        cells = self.driver.execute_script('return rootfindHost.shownPage().cells')
+        self.drag((11, 18), (11, 29))
+        self.assertEqual(self.driver.execute_script('return document.querySelectorAll("#selection > div").length'), 1)
+        time.sleep(0.1)
+        shot = self.screenshot('selection')
+        inverted = tuple(255 - c for c in GREEN)
+        self.assertEqual({p for line in self.cell_pixels(shot, 10, 21) for p in line}, {inverted},
+                         'a blank of the selection: its background inverted')
+        self.assertEqual({p for line in self.cell_pixels(shot, 10, 30) for p in line}, {GREEN}, 'past it: as it was')
+        self.assertEqual(self.driver.execute_script('return rootfindHost.shownPage().cells'), cells,
+                         "the program's page is untouched")
+        self.assertTrue(self.driver.find_element(By.ID, 'copy-selection').is_displayed())
+        self.type(Keys.CONTROL + 'c' + Keys.NULL)
+        self.assertEqual(self.copied(), 'X =  2 or  1')
+        self.assertTrue(self.driver.execute_script('return document.getElementById("selection").hidden'),
+                        'the copy clears the selection')
+        time.sleep(0.2)
+        self.assertEqual(self.row(25), ' ' * 19 + 'Would you like to go again (y/n) ?', 'no Break: still at the question')
+        # A run over three rows in reading order, dragged upwards, copied with Ctrl-Insert;
+        # each row's trailing blanks dropped.
+        self.drag((8, 60), (6, 20))
+        self.type(Keys.CONTROL + Keys.INSERT + Keys.NULL)
+        rows = self.rows()
+        self.assertEqual(self.copied(), '\n'.join([rows[5][19:], rows[6], rows[7][:60].rstrip()]))
+        self.assertTrue(rows[5][19:].startswith('The Equation'))
+        # With Alt, a rectangle: the same columns of each row.
+        self.drag((6, 24), (8, 30), alt=True)
+        self.assertEqual(self.driver.execute_script('return document.querySelectorAll("#selection > div").length'), 3)
+        self.type(Keys.CONTROL + 'c' + Keys.NULL)
+        self.assertEqual(self.copied(), '\n'.join(r[23:30].rstrip() for r in rows[5:8]))
+        # The browser's own copy command (its menu, Cmd-C on a Mac) copies a selection too.
+        self.drag((11, 18), (11, 23))
+        self.driver.execute_script('document.execCommand("copy")')
+        self.assertEqual(self.copied(), 'X =  2')
+        self.type('n', '\n')
+        self.assertEqual(self.ended_with(), '0', 'the program was still at its question')
+
+    def test_ctrl_c_without_a_selection_is_break(self):
+        self.type('12')
+        self.drag((10, 1), (10, 1))  # a click: chooses nothing
+        self.type(Keys.CONTROL + 'c' + Keys.NULL)
+        self.wait_for_row(11, 'Hit any key to return to system')
+        self.assertEqual(self.row(10), ' ' * 19 + 'Enter a value for a = 12*Break*')
+
+    def test_a_run_again_starts_with_nothing_chosen(self):
+        self.pass_to_the_roots()
+        self.type('n', '\n')
+        self.assertEqual(self.ended_with(), '0')
+        self.drag((10, 18), (10, 29))
+        self.assertFalse(self.driver.execute_script('return document.getElementById("selection").hidden'))
+        self.driver.find_element(By.CSS_SELECTOR, '#end button').click()
+        self.wait_for(self.ready)
+        self.assertTrue(self.driver.execute_script('return document.getElementById("selection").hidden'))
+        self.type(Keys.CONTROL + 'c' + Keys.NULL)
+        self.wait_for_row(11, 'Hit any key to return to system')
+
+    def test_copy_screen_gives_the_25_rows(self):
+        self.pass_to_the_roots()
+        self.driver.find_element(By.ID, 'copy-screen').click()
+        rows = self.copied().split('\n')
+        self.assertEqual(len(rows), 25)
+        self.assertEqual(rows, self.rows())
+
+    def test_a_long_press_and_a_drag_choose_cells_on_a_touch_screen(self):
+        self.pass_to_the_roots()
+        (x0, y0), (x1, y1) = self.cell_point(11, 18), self.cell_point(11, 29)
+        self.touch('touchStart', [{'x': x0, 'y': y0}])
+        time.sleep(0.7)
+        for i in range(1, 5):
+            self.touch('touchMove', [{'x': x0 + (x1 - x0) * i / 4, 'y': y1}])
+        self.touch('touchEnd', [])
+        copy = self.driver.find_element(By.ID, 'copy-selection')
+        self.assertTrue(copy.is_displayed())
+        tap(self.driver, copy)  # at once: Chromium takes it for a double tap and gives no click
+        self.assertEqual(self.copied(), 'X =  2 or  1')
+        self.assertFalse(copy.is_displayed())
+        # A finger that moves at once chooses nothing.
+        self.touch('touchStart', [{'x': x0, 'y': y0}])
+        self.touch('touchMove', [{'x': x1, 'y': y1}])
+        self.touch('touchEnd', [])
+        time.sleep(0.6)
+        self.assertFalse(copy.is_displayed())
+
+
+class ScreenReaderTest(ProgramPage):
+    """A screen reader's view: the rows in the accessibility tree, the live region telling each
+    line the program writes once, names for the screen and every control, the way out of the
+    screen, and axe-core's checks."""
+
+    AXE = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'node_modules', 'axe-core', 'axe.min.js')
+
+    def ax_names(self):
+        tree = self.driver.execute_cdp_cmd('Accessibility.getFullAXTree', {})
+        return [n['name']['value'] for n in tree['nodes'] if n.get('name') and not n.get('ignored')]
+
+    def test_the_accessibility_tree_holds_the_rows_after_a_pass(self):
+        for line in ('1', '-3', '2'):
+            self.type(line, '\n')
+        self.wait_for_row(11, ' ' * 17 + 'X =  2 or  1')
+        names = self.ax_names()
+        for row in ('X =  2 or  1', 'The Equation you entered!', '1x^2 + -3x +  2 = 0', 'Would you like to go again (y/n) ?'):
+            self.assertIn(row, names)
+        cursor = self.cursor()
+        self.assertIn(f'Cursor at row {cursor["row"] + 1}, column {cursor["column"] + 1}', names)
+        self.assertIn('80 by 25 text screen', names)
+
+    def test_the_live_region_tells_each_line_once_in_order(self):
+        self.assertEqual(self.driver.find_element(By.ID, 'announce').get_attribute('aria-live'), 'polite')
+        # Each line typed once the program asks for it, as one listening to it does (keys typed
+        # ahead are taken before the program shows the prompt they answer).
+        for line, row, prompt in (('x', 13, 'Enter a value for a ='), ('1', 11, ' ' * 19 + 'Enter a value for b ='),
+                                  ('-3', 12, 'Redo from start    Enter a value for c =')):
+            self.type(line, '\n')
+            self.wait_for_row(row, prompt)
+        self.type('2', '\n')
+        self.wait_for_row(11, ' ' * 17 + 'X =  2 or  1')
+        self.type('n', '\n')
+        self.assertEqual(self.ended_with(), '0')
+        told = self.driver.execute_script('return rootfindMirror.announced')
+        rows = self.rows()
+        self.assertEqual(told, ['Welcome to the Quadratic Equation Program', 'Enter a value for a =', 'Redo from start',
+                                'Enter a value for a =', 'Enter a value for b =', 'Enter a value for c =',
+                                'The Equation you entered!', rows[5].strip(), '1x^2 + -3x +  2 = 0', 'X =  2 or  1',
+                                'Would you like to go again (y/n) ?'])
+        self.assertTrue(rows[5].strip().startswith('---'), 'the line under the title')
+        self.assertEqual(self.driver.execute_script('return document.querySelectorAll("#announce > p").length'), len(told))
+
+    def test_an_error_report_and_its_key_prompt_are_told(self):
+        self.type('1', '\n', '0', '\n', '1', '\n')
+        self.wait_for_row(16, 'Hit any key to return to system')
+        told = self.driver.execute_script('return rootfindMirror.announced')
+        self.assertEqual(told[-2:], ['Illegal function call in module ROOTFIND at address 0F2A:0101',
+                                     'Hit any key to return to system'])
+
+    def test_the_focus_shows_and_ctrl_alt_o_moves_it_out_of_the_screen(self):
+        style = 'return getComputedStyle(document.getElementById("screen")).outlineStyle'
+        self.assertEqual(self.driver.execute_script(style), 'solid', 'the screen shows it has the keys')
+        self.type(Keys.TAB)
+        self.assertEqual(self.driver.execute_script('return document.activeElement.id'), 'screen', "Tab is the program's")
+        self.assertIn('Ctrl+Alt+O', self.driver.find_element(By.ID, 'help').text)
+        self.type(Keys.CONTROL + Keys.ALT + 'o' + Keys.NULL)
+        self.assertEqual(self.driver.execute_script('return document.activeElement.id'), 'show-keys')
+        self.assertEqual(self.driver.execute_script(style), 'none', 'and shows when it has them no more')
+        self.assertEqual(self.row(10), ' ' * 19 + 'Enter a value for a =')
+        self.assertEqual(self.cursor()['column'], 41 + 8, 'the program was given the Tab (8 blanks) alone')
+
+    def test_axe_core_finds_no_violation(self):
+        if not os.path.isfile(self.AXE):
+            self.fail('no axe-core: make web-test installs it (scripts/deps.sh web)')
+        with open(self.AXE, encoding='utf-8') as f:
+            self.driver.execute_script(f.read())
+        # axe's whole default set (best practices among them: one <main>, one <h1>, everything
+        # in a landmark), and every rule of WCAG 2.x A and AA, 2.2's among them.
+        check = '''
+            const named = (r) => r.violations.map((v) => v.id + ": " + v.nodes.map((n) => n.target.join(" ")).join(", "));
+            const done = arguments[0];
+            (async () => {
+              const all = await axe.run(document);
+              const wcag = await axe.run(document, {runOnly: {type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa"]}});
+              return [...new Set([...named(all), ...named(wcag)])];
+            })().then(done, (e) => done(["axe failed: " + e]));'''
+        self.assertEqual(self.driver.execute_async_script(check), [], 'the entry screen')
+        self.driver.find_element(By.ID, 'show-keys').click()
+        for line in ('1', '-3', '2'):
+            self.type(line, '\n')
+        self.wait_for_row(11, ' ' * 17 + 'X =  2 or  1')
+        self.type('n', '\n')
+        self.assertEqual(self.ended_with(), '0')
+        self.assertEqual(self.driver.execute_async_script(check), [], 'the end, with the on-screen keys shown')
+
+
 class ScenarioTest(ProgramPage):
     """The whole-program scenarios of tests/scenarios on the page: keys as key events on the
     canvas (Ctrl-T, which the browser keeps, from the help line's button), the screen read
@@ -601,14 +1000,23 @@ class FitTest(ProgramPage):
 
     def screen_in_shot(self, shot, at, ratio):
         """Where the screen is in a screenshot, in device pixels, found by its edges (the
-        page around it is black, the screen's first and last rows and columns are not): left,
-        top and the device pixels per font pixel across and down."""
+        page around it is black, the screen's first and last rows and columns are not; the
+        focus outline beyond its black gap is not the screen): left, top and the device pixels
+        per font pixel across and down."""
         width, height, rows = shot
         middle_y = int((at['top'] + at['width'] * 0.3) * ratio)
         middle_x = int((at['left'] + at['width'] / 2) * ratio)
-        across = [x for x in range(width) if rows[middle_y][x] != (0, 0, 0)]
-        down = [y for y in range(height) if rows[y][middle_x] != (0, 0, 0) and y < (at['bottom'] + 1) * ratio]
-        return across[0], down[0], (across[-1] + 1 - across[0]) / 640, (down[-1] + 1 - down[0]) / 400
+
+        def run(inside, middle, end):
+            first = last = middle
+            while first > 0 and inside(first - 1):
+                first -= 1
+            while last + 1 < end and inside(last + 1):
+                last += 1
+            return first, last
+        left, right = run(lambda x: rows[middle_y][x] != (0, 0, 0), middle_x, width)
+        top, bottom = run(lambda y: rows[y][middle_x] != (0, 0, 0), middle_y, height)
+        return left, top, (right + 1 - left) / 640, (bottom + 1 - top) / 400
 
     def assert_glyph_in_window(self, shot, at, ratio, row, column, character):
         """A cell in a screenshot of the window shows the glyph, blue on green, at any scale
@@ -638,6 +1046,29 @@ class FitTest(ProgramPage):
         self.assertGreater(checked, 8 * 16 // 4, 'enough device pixels inside their font pixels')
         self.assertEqual(wrong, [], f'{character!r} at row {row}, column {column}')
 
+    def assert_selection_on_its_cells(self, name):
+        """A drag over "Redo" (row 12, columns 1 to 4) is drawn over exactly those cells of the
+        canvas as shown, whatever the scale; the choice then cleared."""
+        (x0, y0), (x1, y1) = [self.driver.execute_script('''
+            const r = document.getElementById("screen").getBoundingClientRect();
+            return [r.left + (arguments[1] - 0.5) * r.width / 80, r.top + (arguments[0] - 0.5) * r.height / 25];''',
+                                                          12, column) for column in (1, 4)]
+        for kind, x, y, buttons in (('mousePressed', x0, y0, 1), ('mouseMoved', x1, y1, 1), ('mouseReleased', x1, y1, 0)):
+            self.driver.execute_cdp_cmd('Input.dispatchMouseEvent', {
+                'type': kind, 'x': x, 'y': y, 'button': 'left', 'buttons': buttons, 'clickCount': 1})
+        box, cells = self.driver.execute_script('''
+            const r = document.getElementById("screen").getBoundingClientRect();
+            const b = document.querySelector("#selection > div").getBoundingClientRect();
+            return [[b.left, b.top, b.right, b.bottom], [r.left, r.top + 11 * r.height / 25, r.left + 4 * r.width / 80,
+                    r.top + 12 * r.height / 25]];''')
+        for got, cell in zip(box, cells):
+            self.assertAlmostEqual(got, cell, delta=0.5, msg=f'{name}: the selection over its cells')
+        self.assertEqual(self.driver.execute_script('return document.querySelectorAll("#selection > div").length'), 1)
+        for kind, buttons in (('mousePressed', 1), ('mouseReleased', 0)):  # a click: the choice cleared
+            self.driver.execute_cdp_cmd('Input.dispatchMouseEvent', {
+                'type': kind, 'x': x0, 'y': y0, 'button': 'left', 'buttons': buttons, 'clickCount': 1})
+        self.assertTrue(self.driver.execute_script('return document.getElementById("selection").hidden'), name)
+
     def test_every_window_shows_the_whole_screen_at_its_scale(self):
         self.assertEqual(set(FITS), {w[0] for w in browser.WINDOWS})
         for name, width, height, ratio, phone in browser.WINDOWS:
@@ -650,6 +1081,7 @@ class FitTest(ProgramPage):
                 self.assertAlmostEqual(at['width'], shown, delta=0.01, msg=name)
                 self.type('12abc', '\n')
                 self.wait_for_row(12, 'Redo from start')
+                self.assert_selection_on_its_cells(name)
                 time.sleep(0.1)
                 shot = self.shot_of_window('fit-' + name)
                 if at['width'] / 640 * ratio >= 1:
@@ -661,6 +1093,32 @@ class FitTest(ProgramPage):
                     dx = int(at['left'] * ratio + 4 * at['width'] / 640 * ratio)
                     column = {shot[2][int((at['top'] + (11 * 16 + y) * at['width'] / 640) * ratio)][dx] for y in range(16)}
                     self.assertIn(BLUE, column, name)
+
+    def test_the_on_screen_keys_shown_cost_the_screen_no_step_of_scale(self):
+        self.load_in(1280, 900, 1, False)
+        self.assertTrue(self.driver.find_element(By.ID, 'help').is_displayed())
+        self.assertFalse(self.driver.find_element(By.ID, 'show-help').is_displayed())
+        self.driver.find_element(By.ID, 'show-keys').click()
+        self.wait_for('document.getElementById("bar").classList.contains("folded")', 3)
+        at = self.placed()
+        self.assertEqual(at['scale'], 2, 'the help folded away instead')
+        self.assert_inside(at, 'keys shown')
+        bar = self.driver.execute_script(
+            'const b = document.getElementById("bar"); return [b.getBoundingClientRect().bottom, b.scrollHeight, b.clientHeight]')
+        self.assertLessEqual(bar[0], 900 + 0.01, 'the bar in the window')
+        self.assertEqual(bar[1], bar[2], 'the whole bar seen, nothing to scroll')
+        self.assertTrue(self.driver.find_element(By.ID, 'keys-row').is_displayed())
+        self.assertFalse(self.driver.find_element(By.ID, 'help').is_displayed())
+        self.driver.find_element(By.ID, 'show-help').click()
+        help_line = self.driver.find_element(By.ID, 'help')
+        self.assertTrue(help_line.is_displayed())
+        self.assertIn('Ctrl+Alt+O', help_line.text)
+        self.assertEqual(self.placed()['scale'], 2, 'the help shown over the screen')
+        self.assertEqual(self.driver.execute_script('return document.activeElement.id'), 'screen')
+        self.shot_of_window('fit-1280x900-keys-and-help')
+        self.driver.find_element(By.ID, 'show-keys').click()
+        self.wait_for('!document.getElementById("bar").classList.contains("folded")', 3)
+        self.assertTrue(help_line.is_displayed(), 'the help back in the bar')
 
     def test_a_rotation_fits_the_screen_again(self):
         self.load_in(390, 844, 3, True)
@@ -770,6 +1228,17 @@ class OneFileTest(ProgramPage):
     def test_the_page_in_one_file_runs_from_disk_without_a_network(self):
         self.type('1', '\n', '-3', '\n', '2', '\n')
         self.wait_for_row(11, ' ' * 17 + 'X =  2 or  1')
+        # The pieces of the page are there too: the mirror, the selection and its look (touch.css
+        # inside the file).
+        self.assertIn('X =  2 or  1', self.driver.execute_script('return rootfindMirror.announced'))
+        self.assertEqual(self.driver.execute_script(
+            'return [...document.querySelectorAll("#mirror-rows > div")].map((r) => r.textContent)[10]'), 'X =  2 or  1')
+        self.assertEqual(self.driver.execute_script('return getComputedStyle(document.getElementById("typing")).opacity'), '0')
+        ActionChains(self.driver).move_to_element_with_offset(self.canvas, -self.canvas.size['width'] // 4, 0) \
+            .click_and_hold().move_by_offset(self.canvas.size['width'] // 4, 0).release().perform()
+        self.assertEqual(self.driver.execute_script('return document.querySelectorAll("#selection > div").length'), 1)
+        self.assertEqual(self.driver.execute_script(
+            'return getComputedStyle(document.getElementById("selection")).mixBlendMode'), 'difference')
         self.type('n', '\n')
         self.assertEqual(self.ended_with(), '0')
         self.assertEqual(self.driver.execute_script('return performance.getEntriesByType("resource").length'), 0,

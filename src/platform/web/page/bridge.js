@@ -7,7 +7,8 @@
 // The page's own side: pushKey(code) for every key typed, pushText(text) for every paste,
 // startRun() as a run starts (with an empty keyboard, as a new program), endRun(exitCode) when
 // it is over (the screen stays, the exit code and a control to run again show beside it),
-// onRunAgain(callback), and shownThisRun() for the test hook.
+// onRunAgain(callback), shownThisRun() for the test hook, and onPresent (a function, or null)
+// told of every page the host presents, after the screen (the screen reader's mirror).
 //
 // The keys wait here, in the order given, as a terminal's input buffer holds them: the host
 // takes them as its own 15-key buffer has room. A paste waits as its text, its keys made as
@@ -32,12 +33,14 @@ export class PageBridge {
     this.runAgain = null;
     this.audio = null;
     this.presented = false;
+    this.onPresent = null;
   }
 
   present(cells, cursor) {
     if (cells.length < kPageBytes) throw new RangeError(`a page has ${kPageBytes} bytes, not ${cells.length}`);
     this.screen.present(cells, cursor);
     this.presented = true;
+    if (this.onPresent) this.onPresent(this.screen.cells, this.screen.cursor);
   }
 
   // The page the run last started presented last, as the screen holds it, or null before its

@@ -47,6 +47,9 @@ function typedCode(character, physical) {
 // is no PC key (modifiers alone, keys the page leaves to the browser).
 export function pcKeyOf(event) {
   if (event.isComposing || event.metaKey) return undefined;  // the system's own shortcuts
+  // An on-screen keyboard or an input method says nothing of its key here: its text comes as
+  // input to the text field (touch.js), and is typed from there, once.
+  if (isFromInputMethod(event)) return undefined;
   if (event.ctrlKey && (event.code === 'Pause' || event.key === 'Pause' || event.key === 'Cancel')) return kCtrlBreak;
   if (isPaste(event)) return undefined;
   const altGraph = event.getModifierState ? event.getModifierState('AltGraph') : false;
@@ -60,6 +63,12 @@ export function pcKeyOf(event) {
   if (us === undefined && /^[ -~]$/.test(event.key)) us = event.key.toLowerCase();
   const row = us === undefined ? undefined : kCharacterKeys[us];
   return row === undefined ? -1 : row[modifierIndex(event)];
+}
+
+// A key event of a virtual keyboard or an input method: keyCode 229, key "Unidentified" or
+// "Process".
+export function isFromInputMethod(event) {
+  return event.keyCode === 229 || event.key === 'Unidentified' || event.key === 'Process';
 }
 
 // Ctrl-V and Shift-Insert paste: the browser's paste event then types the text.
@@ -122,9 +131,14 @@ export function pcKeysOfText(text) {
 
 // Sends every PC key typed on target to onKey and the text of every paste to onText; the keys
 // the page keeps from the browser (Backspace, Tab, the arrows, the function keys, Ctrl with a
-// letter) are kept.
-export function listenForKeys(target, onKey, onText) {
+// letter) are kept. intercept(event), when given, sees every key first and takes it from the
+// program by returning true (a copy of the selection, the way out of the screen).
+export function listenForKeys(target, onKey, onText, intercept = () => false) {
   target.addEventListener('keydown', (event) => {
+    if (intercept(event)) {
+      event.preventDefault();
+      return;
+    }
     const key = pcKeyOf(event);
     if (key === undefined) return;
     event.preventDefault();

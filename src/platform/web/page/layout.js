@@ -73,8 +73,19 @@ function snap(offset, ratio) {
 // The pair is centred in the window, never pushed past its top or left edge.
 // `turn` tells that an upright window turned on its side would show a larger screen (by the
 // bar's sizes as they are now: close enough to tell a phone to turn).
+// `bar.barFolded`, where given, is the bar's height under the screen with its help folded
+// away (behind a control that shows it over the screen): the help folds, `folded` true, where
+// the whole bar under the screen would cost the screen a step of scale that the folded bar
+// does not, or a tenth of its width or more (a fractional fit: a pixel or two is not worth
+// the help out of sight).
 export function arrange(viewport, bar, maxScale = kMaxScale) {
-  const layout = place(viewport, bar, maxScale);
+  let layout = place(viewport, bar, maxScale);
+  layout.folded = false;
+  if (bar.barFolded !== undefined && bar.barFolded < bar.barBelow) {
+    const folded = place(viewport, { ...bar, barBelow: bar.barFolded }, maxScale);
+    const gains = folded.screen.scale > layout.screen.scale || folded.screen.width >= layout.screen.width * 1.1;
+    if (folded.place === 'below' && gains) layout = { ...folded, folded: true };
+  }
   const turned = place({ ...viewport, width: viewport.height, height: viewport.width }, bar, maxScale);
   layout.turn = viewport.height > viewport.width && turned.screen.width > layout.screen.width * 1.05;
   return layout;

@@ -8,8 +8,9 @@
 //   keytables.js  the page's size, the scan lines of a cell, the PC palette, the PC key codes
 //                 (character | scan << 8, or -1 for none) of every named key and of every key
 //                 of the US layout, for the eight Shift/Alt/Ctrl states (index: Shift 1, Alt 2,
-//                 Ctrl 4), the code of every typed Unicode character that has one, where lines
-//                 end in pasted text, and the calls the web host makes on the page's bridge.
+//                 Ctrl 4), the code of every typed Unicode character that has one, the
+//                 character each code shows (for the screen as text), where lines end in
+//                 pasted text, and the calls the web host makes on the page's bridge.
 
 #include <array>
 #include <cstdio>
@@ -156,6 +157,17 @@ std::string bridgeTable() {
     return out + "];\n";
 }
 
+// The Unicode character each code shows, by code: the screen as text (a copy, the mirror a
+// screen reader reads) says what the screen shows.
+std::string glyphsTable() {
+    std::string out = "// The Unicode character each code of code page 437 shows, by code.\nexport const kGlyphs = [";
+    for (unsigned code = 0; code < kCodes; ++code) {
+        out += code % 16 == 0 ? "\n  " : " ";
+        out += std::to_string(static_cast<unsigned>(cp437::glyphOf(static_cast<std::uint8_t>(code)))) + ",";
+    }
+    return out + "\n];\n";
+}
+
 std::string keyTables() {
     std::string out = "// Made at build time from the program's page, PC key, code page 437, palette, line-end and\n";
     out += "// bridge tables.\n";
@@ -193,7 +205,8 @@ std::string keyTables() {
         out += (count++ % 8 == 0) ? "\n  " : " ";
         out += "[" + std::to_string(static_cast<unsigned>(c)) + "," + std::to_string(*code) + "],";
     }
-    return out + "\n]);\n" + lineEndsTable() + bridgeTable();
+    out += "\n]);\n" + glyphsTable();
+    return out + lineEndsTable() + bridgeTable();
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 //     module of the page as a data: URL in an import map (each import of a file beside it,
 //     "./x.js", becomes the name "rootfind/x.js" that the map gives), the font and the
 //     WebAssembly in base64 in <script type="application/octet-stream" id="asset-NAME">
-//     elements, where assets.js finds them, and the font's licence as a comment.
+//     elements, where assets.js finds them, each stylesheet of the page's own (<link
+//     rel="stylesheet" href="x.css">) in a <style> element where its link was, and the font's
+//     licence as a comment.
 //
 //   node packPage.mjs compress PATH...
 //     Each file a server sends (those named, and those of each folder named), also as NAME.gz
@@ -18,7 +20,7 @@ import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
 
 const kModulePrefix = 'rootfind/';
 const kAssets = ['font.bin', 'rootfind.wasm'];
-const kServed = /\.(html|js|wasm|bin)$/;
+const kServed = /\.(html|js|css|wasm|bin)$/;
 
 function fail(message) {
   process.stderr.write(`packPage: ${message}\n`);
@@ -36,7 +38,12 @@ function scriptSafe(text) {
   return text.replace(/<\/(script)/gi, '<\\/$1').replace(/<!--/g, '<\\!--');
 }
 
-export function onePage(html, modules, assets, licence) {
+// Breaks "</style" so that a stylesheet can sit inside a <style> element.
+function styleSafe(text) {
+  return text.replace(/<\/(style)/gi, '<\\/$1');
+}
+
+export function onePage(html, modules, assets, licence, styles = {}) {
   const imports = {};
   for (const [name, source] of Object.entries(modules)) {
     imports[kModulePrefix + name] = `data:text/javascript;base64,${Buffer.from(renameImports(source)).toString('base64')}`;
@@ -47,7 +54,11 @@ export function onePage(html, modules, assets, licence) {
     .replace(/^\s*<link rel="(modulepreload|preload)"[^>]*>\n/gm, '')
     .replace(main, () => `<script type="importmap">${scriptSafe(JSON.stringify({ imports }))}</script>\n`
       + `<script type="module">import '${kModulePrefix}main.js';</script>`)
-    .replace(/data-program="\.\/([\w.-]+\.js)"/, (_, name) => `data-program="${kModulePrefix}${name}"`);
+    .replace(/data-program="\.\/([\w.-]+\.js)"/, (_, name) => `data-program="${kModulePrefix}${name}"`)
+    .replace(/<link rel="stylesheet" href="(?:\.\/)?([\w.-]+\.css)">/g, (link, name) => {
+      if (!(name in styles)) fail(`index.html links ${name}, which the page has not`);
+      return `<style>\n${styleSafe(styles[name]).trim()}\n</style>`;
+    });
   const blobs = Object.entries(assets).map(([name, bytes]) =>
     `<script type="application/octet-stream" id="asset-${name}">${bytes.toString('base64')}</script>`).join('\n');
   if (!page.includes('</body>')) fail('index.html has no </body>');
@@ -61,8 +72,10 @@ function one(pageDir, out) {
   const modules = Object.fromEntries(files.filter((f) => f.endsWith('.js')).sort()
     .map((f) => [f, readFileSync(join(pageDir, f), 'utf8')]));
   const assets = Object.fromEntries(kAssets.map((f) => [f, readFileSync(join(pageDir, f))]));
+  const styles = Object.fromEntries(files.filter((f) => f.endsWith('.css')).sort()
+    .map((f) => [f, readFileSync(join(pageDir, f), 'utf8')]));
   const licence = files.includes('FONT-LICENSE') ? readFileSync(join(pageDir, 'FONT-LICENSE'), 'utf8') : '';
-  writeFileSync(out, onePage(readFileSync(join(pageDir, 'index.html'), 'utf8'), modules, assets, licence));
+  writeFileSync(out, onePage(readFileSync(join(pageDir, 'index.html'), 'utf8'), modules, assets, licence, styles));
 }
 
 function compress(paths) {

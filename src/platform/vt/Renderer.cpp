@@ -1,4 +1,4 @@
-#include "platform/terminal/Renderer.h"
+#include "platform/vt/Renderer.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include "platform/CodePage437.h"
 #include "platform/Palette.h"
 
-namespace rootfind::platform::terminal {
+namespace rootfind::platform::vt {
 namespace {
 
 // The PC colour numbers (0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta, 6 brown, 7 white)
@@ -656,4 +656,4 @@ void Renderer::restored() {
     pendingWrap_ = false;
 }
 
-}  // namespace rootfind::platform::terminal
+}  // namespace rootfind::platform::vt

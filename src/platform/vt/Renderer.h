@@ -20,7 +20,7 @@
 #include "platform/Display.h"
 #include "platform/Viewport.h"
 
-namespace rootfind::platform::terminal {
+namespace rootfind::platform::vt {
 
 enum class ColourMode : std::uint8_t {
     Monochrome,  // the terminal's own colours; bright as bold, black on colour as reverse
@@ -169,4 +169,4 @@ private:
     std::string out_;
 };
 
-}  // namespace rootfind::platform::terminal
+}  // namespace rootfind::platform::vt

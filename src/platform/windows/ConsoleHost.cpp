@@ -1,6 +1,8 @@
 #include "platform/windows/ConsoleHost.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <atomic>
 #include <cstdlib>
 #include <span>
@@ -27,6 +29,9 @@ struct FoundConsole {
     bool haveCursor = false;
     WORD attribute = 0x07;
     bool haveAttribute = false;
+    ColourTable colourTable{};  // the user's, where the run set the PC's
+    bool haveColourTable = false;
+    ColourTableCalls colourCalls{};
 };
 
 FoundConsole gFound;
@@ -35,11 +40,18 @@ std::atomic<unsigned> gBreaks{0};
 std::atomic<unsigned> gInterrupts{0};
 HANDLE gWake = nullptr;  // set by the control handler so that a wait ends at once
 
+// The PC's colours for the run in place of the user's table, which is kept for the restore.
+void takeColourTable(HANDLE screen, const ColourTableCalls& calls) {
+    gFound.colourCalls = calls;
+    gFound.haveColourTable = calls.read(screen, gFound.colourTable) && calls.write(screen, pcColourTable());
+}
+
 void restoreFound() {
     if (!gRestorePending.exchange(false)) return;
     if (gFound.haveInputMode) SetConsoleMode(gFound.keyboard, gFound.inputMode);
     if (gFound.haveOutputMode) SetConsoleMode(gFound.screen, gFound.outputMode);
     if (gFound.haveCursor) SetConsoleCursorInfo(gFound.screen, &gFound.cursor);
+    if (gFound.haveColourTable) gFound.colourCalls.write(gFound.screen, gFound.colourTable);
     if (gFound.haveAttribute) SetConsoleTextAttribute(gFound.screen, gFound.attribute);
 }
 
@@ -84,6 +96,32 @@ constexpr KeyCode kCtrlCKey{0x03, 0x2E};
 constexpr DWORD kKeptInputModes = ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE;
 
 }  // namespace
+
+bool readColourTable(HANDLE screen, ColourTable& table) {
+    CONSOLE_SCREEN_BUFFER_INFOEX info{};
+    info.cbSize = sizeof info;
+    if (GetConsoleScreenBufferInfoEx(screen, &info) == 0) return false;
+    std::copy(std::begin(info.ColorTable), std::end(info.ColorTable), table.begin());
+    return true;
+}
+
+// Some consoles take the window's right and bottom edges as one past them, so that the window
+// given back would shrink by a cell each way: it is put back where it was.
+bool writeColourTable(HANDLE screen, const ColourTable& table) {
+    CONSOLE_SCREEN_BUFFER_INFOEX info{};
+    info.cbSize = sizeof info;
+    if (GetConsoleScreenBufferInfoEx(screen, &info) == 0) return false;
+    const SMALL_RECT window = info.srWindow;
+    std::copy(table.begin(), table.end(), std::begin(info.ColorTable));
+    if (SetConsoleScreenBufferInfoEx(screen, &info) == 0) return false;
+    CONSOLE_SCREEN_BUFFER_INFO after{};
+    if (GetConsoleScreenBufferInfo(screen, &after) != 0 &&
+        (after.srWindow.Right != window.Right || after.srWindow.Bottom != window.Bottom ||
+         after.srWindow.Left != window.Left || after.srWindow.Top != window.Top)) {
+        SetConsoleWindowInfo(screen, TRUE, &window);
+    }
+    return true;
+}
 
 BOOL WINAPI onConsoleControl(DWORD event) {
     switch (event) {
@@ -144,6 +182,8 @@ ConsoleHost::ConsoleHost(ConsoleSetup setup)
         consoleBlinks_ = SetConsoleMode(setup_.screen, running) != 0 && actsOnVirtualTerminalText(setup_.screen);
         if (!consoleBlinks_) SetConsoleMode(setup_.screen, gFound.outputMode);
     }
+    // The PC's colours where the console draws with its colour table; NO_COLOR keeps the user's.
+    if (!consoleBlinks_ && !leavesColoursAlone(setup_.environment)) takeColourTable(setup_.screen, setup_.colourTable);
 
     // The page's top-left cell is the window's; the cursor where the console has it.
     readWindow();

@@ -8,12 +8,15 @@
 // smaller than the page follows the cursor. Redirected standard input or output stays the
 // process's own (StandardStreams over the handles).
 //
-// The console's modes, cursor and colours are saved at the start and put back on every way
-// out: finish (the destructor, and at exit), and the console's close, logoff and shutdown
-// events.
+// Where the console does not act on virtual-terminal output, the page's sixteen colours are the
+// PC's: the screen buffer's colour table is set to the PC palette for the run (not where
+// NO_COLOR is set). The console's modes, cursor, colours and colour table are saved at the
+// start and put back on every way out: finish (the destructor, and at exit), the console's
+// close, logoff and shutdown events, and a closed output pipe.
 
 #include <windows.h>
 
+#include <array>
 #include <vector>
 
 #include "platform/InteractiveHost.h"
@@ -24,6 +27,17 @@ namespace rootfind::platform::windows {
 
 struct CellRectangle;
 
+// The screen buffer's colour table (COLORREF, the attribute's colour numbers in order), read and
+// set with the console's calls; the window stays where it was. A console may keep no table of
+// its own (Wine's takes none and reads back none): the host's tests stand in for the calls.
+using ColourTable = std::array<COLORREF, 16>;
+bool readColourTable(HANDLE screen, ColourTable& table);
+bool writeColourTable(HANDLE screen, const ColourTable& table);
+struct ColourTableCalls {
+    bool (*read)(HANDLE screen, ColourTable& table) = readColourTable;
+    bool (*write)(HANDLE screen, const ColourTable& table) = writeColourTable;
+};
+
 struct ConsoleSetup {
     HANDLE keyboard = INVALID_HANDLE_VALUE;  // the console's input (standard input or CONIN$)
     HANDLE screen = INVALID_HANDLE_VALUE;    // its active screen buffer (standard output or CONOUT$)
@@ -32,6 +46,7 @@ struct ConsoleSetup {
     bool inputIsConsole = true;
     bool outputIsConsole = true;
     std::vector<std::string> environment;
+    ColourTableCalls colourTable{};
 };
 
 // The console's control handler, installed while a ConsoleHost runs. Ctrl-Break is Ctrl-Break;

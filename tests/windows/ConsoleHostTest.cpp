@@ -27,6 +27,7 @@
 #include "platform/StreamHost.h"
 #include "platform/windows/ConsoleHost.h"
 #include "platform/windows/ConsoleMapping.h"
+#include "platform/vt/Renderer.h"
 
 namespace rootfind::platform::windows {
 namespace {
@@ -187,6 +188,85 @@ TEST_F(InConsole, TheColourTableIsThePcsForTheRunAndTheUsersAfterIt) {
         EXPECT_EQ(after.Top, window.Top);
         EXPECT_EQ(after.Right, window.Right);
         EXPECT_EQ(after.Bottom, window.Bottom);
+    }
+}
+
+// Where the console acts on virtual-terminal text (decided for it here: Wine's console writes the
+// sequences as text), the page is the VT renderer's bytes, as the terminal host sends them for
+// the same frames: the PC palette in 24-bit colour (the console's own sixteen with NO_COLOR),
+// the first blanking, text, blink, the cursor's shapes, a scroll, and the restore at the end.
+TEST_F(InConsole, WithVirtualTerminalTextThePassIsTheRenderersBytes) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> environment;
+        vt::ColourMode colours;
+    };
+    const std::vector<Case> cases = {
+        {"24-bit", {}, vt::ColourMode::TrueColour},
+        {"NO_COLOR", {"NO_COLOR=1"}, vt::ColourMode::Sixteen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::wstring written;
+        ConsoleSetup setup;
+        setup.keyboard = keyboard_;
+        setup.screen = screen_;
+        setup.environment = c.environment;
+        setup.colourTable = tableCalls();
+        setup.virtualTerminal = true;
+        setup.writeText = [&written](std::wstring_view text) { written += text; };
+        auto console = std::make_unique<ConsoleHost>(setup);
+        ASSERT_TRUE(console->showsBlink());
+        EXPECT_EQ(colourTable(), kUsersTable) << "the colour table is not the console's to change";
+
+        const SMALL_RECT window = windowShown();
+        vt::RenderOptions options;
+        options.colours = c.colours;
+        vt::Renderer renderer(options, TerminalSize{static_cast<unsigned>(window.Bottom - window.Top + 1),
+                                                    static_cast<unsigned>(window.Right - window.Left + 1)},
+                              console->startState().video.cursorRow, console->startState().video.cursorColumn);
+        std::string expected;
+        Display page;
+        const auto show = [&] {
+            console->present(page);
+            console->pause(std::chrono::milliseconds(0));
+            renderer.update(page);
+            expected += renderer.takeOutput();
+        };
+        const auto scroll = [&](Region region, std::uint8_t lines) {
+            console->scrolled(page, region, lines);
+            renderer.scrolled(page, region, lines);
+        };
+        const auto write = [&page](unsigned row, std::string_view text, std::uint8_t attribute) {
+            for (unsigned i = 0; i < text.size(); ++i) {
+                page.at(row, i) = Cell{static_cast<std::uint8_t>(text[i]), attribute};
+            }
+        };
+        scroll(Region{}, 0);
+        for (Cell& cell : page.cells) cell = Cell{' ', 0x21};
+        show();
+        write(2, "a = 1", 0x21);
+        write(3, "\xdb\xb2 blinking", 0xA1);
+        page.cursorRow = 3;
+        page.cursorColumn = 4;
+        page.cursorShape = CursorShape{4, 7};
+        show();
+        scroll(Region{1, 0, 24, 79}, 1);
+        std::copy(page.cells.begin() + 2 * 80, page.cells.end(), page.cells.begin() + 80);
+        std::fill(page.cells.end() - 80, page.cells.end(), Cell{' ', 0x21});
+        write(24, "X1 = 1", 0x1E);
+        page.cursorShape = CursorShape{0x26, 7};
+        show();
+        console->finish();
+        expected += renderer.restoreSequence();
+
+        std::string got(written.size() * 3, '\0');
+        got.resize(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, written.data(), static_cast<int>(written.size()),
+                                                                got.data(), static_cast<int>(got.size()), nullptr, nullptr)));
+        EXPECT_EQ(got, expected);
+        if (c.colours == vt::ColourMode::TrueColour) {
+            EXPECT_NE(got.find("48;2;0;170;0"), std::string::npos) << "the PC's green background";
+        }
     }
 }
 

@@ -173,17 +173,18 @@ ConsoleHost::ConsoleHost(ConsoleSetup setup)
     if (gFound.haveInputMode) {
         SetConsoleMode(setup_.keyboard, (gFound.inputMode & kKeptInputModes) | ENABLE_EXTENDED_FLAGS | ENABLE_WINDOW_INPUT);
     }
-    // Blink where the console shows it: virtual-terminal processing, on or switched on, and
-    // acted on. No wrap at the end of a row, so that a blinking cell in the buffer's last
-    // column and row does not scroll the buffer.
+    // Virtual-terminal output where the console shows it: processing on or switched on, and
+    // acted on. No wrap at the end of a row, so that a glyph in the buffer's last column and
+    // row does not scroll the buffer.
     if (gFound.haveOutputMode) {
         const DWORD running = (gFound.outputMode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING) &
                               ~static_cast<DWORD>(ENABLE_WRAP_AT_EOL_OUTPUT);
-        consoleBlinks_ = SetConsoleMode(setup_.screen, running) != 0 && actsOnVirtualTerminalText(setup_.screen);
-        if (!consoleBlinks_) SetConsoleMode(setup_.screen, gFound.outputMode);
+        virtualTerminal_ = SetConsoleMode(setup_.screen, running) != 0 &&
+                         setup_.virtualTerminal.value_or(actsOnVirtualTerminalText(setup_.screen));
+        if (!virtualTerminal_) SetConsoleMode(setup_.screen, gFound.outputMode);
     }
     // The PC's colours where the console draws with its colour table; NO_COLOR keeps the user's.
-    if (!consoleBlinks_ && !leavesColoursAlone(setup_.environment)) takeColourTable(setup_.screen, setup_.colourTable);
+    if (!virtualTerminal_ && !leavesColoursAlone(setup_.environment)) takeColourTable(setup_.screen, setup_.colourTable);
 
     // The page's top-left cell is the window's; the cursor where the console has it.
     readWindow();
@@ -192,6 +193,13 @@ ConsoleHost::ConsoleHost(ConsoleSetup setup)
         const int column = info.dwCursorPosition.X - origin_.X;
         start_.video.cursorRow = static_cast<std::uint8_t>(std::clamp(row, 0, int{kPageRows} - 1));
         start_.video.cursorColumn = static_cast<std::uint8_t>(std::clamp(column, 0, int{kPageColumns} - 1));
+    }
+    if (virtualTerminal_) {
+        // As the terminal host draws: the PC palette in 24-bit colour, or the console's own
+        // sixteen where NO_COLOR keeps the user's colours.
+        vt::RenderOptions options;
+        options.colours = leavesColoursAlone(setup_.environment) ? vt::ColourMode::Sixteen : vt::ColourMode::TrueColour;
+        renderer_.emplace(options, window_, start_.video.cursorRow, start_.video.cursorColumn);
     }
 }
 
@@ -202,6 +210,7 @@ void ConsoleHost::finish() {
     finished_ = true;
     if (gActive == this) gActive = nullptr;
     if (const Display* frame = lastFrame()) draw(*frame);
+    if (renderer_) writeText(renderer_->restoreSequence());
     streams_.finish();
     restoreFound();
     setClosedOutputAction(nullptr);
@@ -219,6 +228,21 @@ ReadResult ConsoleHost::readStandardInput() {
 
 std::optional<DeviceFault> ConsoleHost::writeStandardOutput(std::span<const std::uint8_t> bytes) {
     return streams_.write(bytes);
+}
+
+// Virtual-terminal text to the screen buffer, as UTF-16 whatever the console's code page.
+void ConsoleHost::writeText(std::string_view utf8) {
+    if (utf8.empty()) return;
+    const int length = static_cast<int>(utf8.size());
+    std::wstring text(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, text.data(), static_cast<int>(text.size()));
+    ++count_.calls;
+    if (setup_.writeText) {
+        setup_.writeText(text);
+        return;
+    }
+    DWORD written = 0;
+    WriteConsoleW(setup_.screen, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
 void ConsoleHost::bell() {
@@ -252,6 +276,11 @@ void ConsoleHost::showPage(const Display* frame) {
 
 // Only the rows that differ from what the console shows, each run of them as one rectangle.
 void ConsoleHost::draw(const Display& frame) {
+    if (renderer_) {
+        renderer_->update(frame);
+        writeText(renderer_->takeOutput());
+        return;
+    }
     const unsigned pageRows = frame.rows;
     const unsigned pageColumns = frame.columns;
     view_.fit(window_, pageRows, pageColumns);
@@ -265,15 +294,13 @@ void ConsoleHost::draw(const Display& frame) {
         const unsigned width = changed.right - changed.left + 1;
         const unsigned height = changed.bottom - changed.top + 1;
         buffer.resize(static_cast<std::size_t>(width) * height);
-        bool blinking = false;
         for (unsigned r = changed.top; r <= changed.bottom; ++r) {
             for (unsigned c = changed.left; c <= changed.right; ++c) {
                 const Cell cell = frame.at(r, c);
                 CHAR_INFO& out = buffer[(r - changed.top) * width + (c - changed.left)];
                 out.Char.UnicodeChar = static_cast<WCHAR>(glyphOf(cell.code));
-                out.Attributes = consoleAttribute(cell, consoleBlinks_);
+                out.Attributes = consoleAttribute(cell, false);
                 shown_[r * pageColumns + c] = cell;
-                blinking = blinking || (consoleBlinks_ && cell.blink());
             }
         }
         SMALL_RECT target{bufferColumn(changed.left), bufferRow(changed.top), bufferColumn(changed.right),
@@ -282,31 +309,8 @@ void ConsoleHost::draw(const Display& frame) {
                             COORD{0, 0}, &target);
         ++count_.calls;
         count_.cells += buffer.size();
-        if (blinking) drawBlinking(frame, changed);
     }
     placeCursor(frame);
-}
-
-// The blinking cells of a rectangle drawn again as the console's blinking text, each run of
-// them in a row from the cursor placed at its first cell in the buffer.
-void ConsoleHost::drawBlinking(const Display& frame, const CellRectangle& changed) {
-    for (unsigned r = changed.top; r <= changed.bottom; ++r) {
-        const std::span<const Cell> row = frame.row(r);
-        for (unsigned c = changed.left; c <= changed.right;) {
-            if (!row[c].blink()) {
-                ++c;
-                continue;
-            }
-            unsigned end = c;
-            while (end <= changed.right && row[end].blink()) ++end;
-            const std::wstring text = blinkText(row.subspan(c, end - c));
-            DWORD written = 0;
-            SetConsoleCursorPosition(setup_.screen, COORD{bufferColumn(c), bufferRow(r)});
-            WriteConsoleW(setup_.screen, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-            count_.calls += 2;
-            c = end;
-        }
-    }
 }
 
 SHORT ConsoleHost::bufferRow(unsigned pageRow) const {
@@ -337,6 +341,10 @@ void ConsoleHost::placeCursor(const Display& frame) {
 // the console shows moves with it, whatever it is; the rows it uncovers, and whatever else the
 // page has that the console does not show yet, are drawn with the next frame.
 void ConsoleHost::scrolled(const Display& display, Region region, std::uint8_t lines) {
+    if (renderer_) {
+        renderer_->scrolled(display, region, lines);
+        return;
+    }
     if (shown_.size() != display.cells.size() || lines == 0) return;
     const unsigned columns = display.columns;
     const unsigned top = region.top;
@@ -353,7 +361,7 @@ void ConsoleHost::scrolled(const Display& display, Region region, std::uint8_t l
     const SMALL_RECT clip{x(left), y(top), x(right), y(bottom)};
     CHAR_INFO fill{};
     fill.Char.UnicodeChar = L' ';
-    fill.Attributes = consoleAttribute(display.at(bottom, left), consoleBlinks_);
+    fill.Attributes = consoleAttribute(display.at(bottom, left), false);
     if (ScrollConsoleScreenBufferW(setup_.screen, &source, &clip, COORD{x(left), y(top)}, &fill) == 0) return;
     ++count_.calls;
     for (unsigned r = top; r <= bottom; ++r) {
@@ -403,6 +411,7 @@ void ConsoleHost::takeEvents() {
     if (resized) {
         readWindow();
         shown_.clear();
+        if (renderer_) renderer_->resize(window_);
         sendFrame();
     }
 }

@@ -8,24 +8,29 @@
 // smaller than the page follows the cursor. Redirected standard input or output stays the
 // process's own (StandardStreams over the handles).
 //
-// Where the console does not act on virtual-terminal output, the page's sixteen colours are the
-// PC's: the screen buffer's colour table is set to the PC palette for the run (not where
-// NO_COLOR is set). The console's modes, cursor, colours and colour table are saved at the
-// start and put back on every way out: finish (the destructor, and at exit), the console's
-// close, logoff and shutdown events, and a closed output pipe.
+// Where the console acts on virtual-terminal text (Windows Terminal, the console of Windows 10
+// 1703 and later), the page is drawn by the VT renderer that the terminal host uses, in the PC's
+// colours in 24-bit colour, with blink and the cursor's shape. Elsewhere the page's sixteen
+// colours are the PC's through the screen buffer's colour table, set to the PC palette for the
+// run; NO_COLOR leaves the user's colours alone either way. The console's modes, cursor,
+// colours and colour table are saved at the start and put back on every way out: finish (the
+// destructor, and at exit), the console's close, logoff and shutdown events, and a closed
+// output pipe.
 
 #include <windows.h>
 
 #include <array>
+#include <functional>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/InteractiveHost.h"
 #include "platform/StandardStreams.h"
 #include "platform/Viewport.h"
+#include "platform/vt/Renderer.h"
 
 namespace rootfind::platform::windows {
-
-struct CellRectangle;
 
 // The screen buffer's colour table (COLORREF, the attribute's colour numbers in order), read and
 // set with the console's calls; the window stays where it was. A console may keep no table of
@@ -47,6 +52,10 @@ struct ConsoleSetup {
     bool outputIsConsole = true;
     std::vector<std::string> environment;
     ColourTableCalls colourTable{};
+    // Whether the console acts on virtual-terminal text; tried on the console when not given.
+    std::optional<bool> virtualTerminal;
+    // Where the virtual-terminal text goes: the screen buffer (WriteConsoleW) when not given.
+    std::function<void(std::wstring_view)> writeText;
 };
 
 // The console's control handler, installed while a ConsoleHost runs. Ctrl-Break is Ctrl-Break;
@@ -80,8 +89,8 @@ public:
     bool breakChecking() const override { return breakChecking_; }
 
     const ConsoleOutputCount& outputCount() const { return count_; }
-    // Whether blinking cells blink in the console itself (its virtual-terminal text).
-    bool showsBlink() const { return consoleBlinks_; }
+    // Whether the page is drawn as virtual-terminal text (blinking cells blink in the console).
+    bool showsBlink() const { return virtualTerminal_; }
 
 private:
     void showPage(const Display* frame) override;
@@ -91,7 +100,7 @@ private:
 
     void readWindow();
     void draw(const Display& frame);
-    void drawBlinking(const Display& frame, const CellRectangle& changed);
+    void writeText(std::string_view utf8);
     void placeCursor(const Display& frame);
     void takeControlEvents();
     // The buffer's row and column of a page cell in view.
@@ -107,7 +116,8 @@ private:
     COORD origin_{};         // the buffer cell of the page's top-left cell in view
     TerminalSize window_{};  // the window's size in cells
     Viewport view_{};
-    bool consoleBlinks_ = false;
+    bool virtualTerminal_ = false;         // the console acts on virtual-terminal text
+    std::optional<vt::Renderer> renderer_;  // which then draws the page
 
     // What the console shows of the page, cell for cell (empty: unknown, all drawn anew).
     std::vector<Cell> shown_;

@@ -32,7 +32,7 @@
 #include "platform/HeadlessHost.h"
 #include "platform/Pc.h"
 #include "platform/terminal/KeyDecoder.h"
-#include "platform/terminal/Renderer.h"
+#include "platform/vt/Renderer.h"
 #include "platform/terminal/TerminalHost.h"
 #include "platform/terminal/TerminalProfile.h"
 #include "solver/RootfindModule.h"
@@ -206,7 +206,7 @@ public:
     std::vector<std::size_t> frameBytes;
 
 private:
-    static rootfind::platform::terminal::RenderOptions optionsFor(const char* term) {
+    static rootfind::platform::vt::RenderOptions optionsFor(const char* term) {
         const auto terminfo = rootfind::platform::terminal::readTerminfo(term);
         return rootfind::platform::terminal::profileOf(
                    [term](const char* name) -> std::optional<std::string> {
@@ -217,7 +217,7 @@ private:
                    terminfo)
             .render;
     }
-    rootfind::platform::terminal::Renderer renderer_;
+    rootfind::platform::vt::Renderer renderer_;
     rootfind::platform::Display pending_;
     bool havePending_ = false;
 };
@@ -301,7 +301,7 @@ BENCHMARK(BM_BytesPerPass)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMill
 // whole screen drawn anew over the previous one.
 void BM_RendererTypedKey(benchmark::State& state) {
     using rootfind::platform::Cell;
-    rootfind::platform::terminal::Renderer renderer({}, {25, 80});
+    rootfind::platform::vt::Renderer renderer({}, {25, 80});
     rootfind::platform::Display page;
     for (Cell& c : page.cells) c = Cell{0x20, 0x21};
     renderer.scrolled(page, rootfind::platform::Region{0, 0, 23, 79}, 0);
@@ -322,7 +322,7 @@ BENCHMARK(BM_RendererTypedKey);
 
 void BM_RendererWholeScreen(benchmark::State& state) {
     using rootfind::platform::Cell;
-    rootfind::platform::terminal::Renderer renderer({}, {25, 80});
+    rootfind::platform::vt::Renderer renderer({}, {25, 80});
     rootfind::platform::Display pages[2];
     for (unsigned k = 0; k < 2; ++k) {
         for (std::size_t c = 0; c < pages[k].cells.size(); ++c) {

@@ -29,13 +29,13 @@
 #include "platform/HeadlessHost.h"
 #include "platform/Pc.h"
 #include "platform/Viewport.h"
-#include "platform/terminal/Renderer.h"
+#include "platform/vt/Renderer.h"
 
 using namespace rootfind::platform;
-using rootfind::platform::terminal::ColourMode;
-using rootfind::platform::terminal::Renderer;
-using rootfind::platform::terminal::RenderOptions;
-using rootfind::platform::terminal::testing::VtermScreen;
+using rootfind::platform::vt::ColourMode;
+using rootfind::platform::vt::Renderer;
+using rootfind::platform::vt::RenderOptions;
+using rootfind::platform::vt::testing::VtermScreen;
 
 namespace {
 

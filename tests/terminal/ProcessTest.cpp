@@ -34,7 +34,7 @@ namespace rootfind::platform::terminal {
 namespace {
 
 using std::chrono::milliseconds;
-using testing::VtermScreen;
+using vt::testing::VtermScreen;
 
 constexpr milliseconds kLimit{4000};
 

@@ -45,13 +45,13 @@ TEST(TerminalProfile, ColoursFromColortermAndNoColor) {
     const struct {
         const char* what;
         Environment env;
-        ColourMode expected;
+        vt::ColourMode expected;
     } cases[] = {
-        {"plain", {{"TERM", "xterm-256color"}}, ColourMode::Sixteen},
-        {"truecolor", {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}}, ColourMode::TrueColour},
-        {"24bit", {{"TERM", "xterm-256color"}, {"COLORTERM", "24bit"}}, ColourMode::TrueColour},
-        {"NO_COLOR wins", {{"COLORTERM", "truecolor"}, {"NO_COLOR", "1"}}, ColourMode::Monochrome},
-        {"empty NO_COLOR is unset", {{"NO_COLOR", ""}}, ColourMode::Sixteen},
+        {"plain", {{"TERM", "xterm-256color"}}, vt::ColourMode::Sixteen},
+        {"truecolor", {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}}, vt::ColourMode::TrueColour},
+        {"24bit", {{"TERM", "xterm-256color"}, {"COLORTERM", "24bit"}}, vt::ColourMode::TrueColour},
+        {"NO_COLOR wins", {{"COLORTERM", "truecolor"}, {"NO_COLOR", "1"}}, vt::ColourMode::Monochrome},
+        {"empty NO_COLOR is unset", {{"NO_COLOR", ""}}, vt::ColourMode::Sixteen},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(profile(c.env, entry(true, 256)).render.colours, c.expected) << c.what;

@@ -1,7 +1,8 @@
 // The console host on the console the test runs in: processed input switched off while it
 // runs, the page's cells and cursor shape as the console's, and the modes, cursor and colours
-// put back as found at the end (and at a closed output pipe), blinking cells at their buffer
-// cells, the page on the console where standard input or output is a pipe. It needs a
+// put back as found at the end (and at a closed output pipe), the PC palette as the colour
+// table for the run and the user's after it, blinking cells at their buffer cells, the page
+// on the console where standard input or output is a pipe. It needs a
 // console: the driver runs it under Wine in a tmux pane (Wine's console without a terminal has
 // none of these calls).
 
@@ -9,6 +10,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <functional>
@@ -27,6 +30,7 @@
 #include "platform/StreamHost.h"
 #include "platform/windows/ConsoleHost.h"
 #include "platform/windows/ConsoleMapping.h"
+#include "platform/vt/Renderer.h"
 
 namespace rootfind::platform::windows {
 namespace {
@@ -41,6 +45,7 @@ protected:
         DWORD mode = 0;
         ASSERT_NE(GetConsoleMode(keyboard_, &mode), 0) << "the console's input: error " << GetLastError();
         ASSERT_NE(GetConsoleMode(screen_, &mode), 0) << "the console's screen: error " << GetLastError();
+        takeUsersTable();
     }
     void TearDown() override {
         CloseHandle(keyboard_);
@@ -50,6 +55,7 @@ protected:
         ConsoleSetup setup;
         setup.keyboard = keyboard_;
         setup.screen = screen_;
+        setup.colourTable = tableCalls();
         return std::make_unique<ConsoleHost>(setup);
     }
     DWORD inputMode() const {
@@ -66,6 +72,46 @@ protected:
         CONSOLE_SCREEN_BUFFER_INFO info{};
         GetConsoleScreenBufferInfo(screen_, &info);
         return info.wAttributes;
+    }
+
+    // The scheme the console of Windows 10 and Windows Terminal give by default: a user's
+    // table, as the PC's is not.
+    static constexpr ColourTable kUsersTable = {
+        0x0C0C0C, 0xDA3700, 0x0EA113, 0xDD963A, 0x1F0FC5, 0x981788, 0x009CC1, 0xCCCCCC,
+        0x767676, 0xFF783B, 0x0CC616, 0xD6D661, 0x5648E7, 0x9E00B4, 0xA5F1F9, 0xF2F2F2,
+    };
+    // The colour table as the host's calls to the console leave it. Wine's console keeps none
+    // (it takes a table and reads back zeros), so the calls go to a table of the test's own;
+    // where the console keeps one, the console's.
+    static inline ColourTable table_{};
+    static bool readTable(HANDLE, ColourTable& table) {
+        table = table_;
+        return true;
+    }
+    static bool writeTable(HANDLE, const ColourTable& table) {
+        table_ = table;
+        return true;
+    }
+    ColourTable colourTable() const {
+        if (!consoleKeepsTable_) return table_;
+        ColourTable table{};
+        readColourTable(screen_, table);
+        return table;
+    }
+    ColourTableCalls tableCalls() const {
+        return consoleKeepsTable_ ? ColourTableCalls{} : ColourTableCalls{readTable, writeTable};
+    }
+    // The console's own table set to the user's, and whether it then reads back.
+    void takeUsersTable() {
+        table_ = kUsersTable;
+        ColourTable back{};
+        consoleKeepsTable_ = writeColourTable(screen_, kUsersTable) && readColourTable(screen_, back) && back == kUsersTable;
+    }
+    bool consoleKeepsTable_ = false;
+    SMALL_RECT windowShown() const {
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        GetConsoleScreenBufferInfo(screen_, &info);
+        return info.srWindow;
     }
     HANDLE keyboard_ = INVALID_HANDLE_VALUE;
     HANDLE screen_ = INVALID_HANDLE_VALUE;
@@ -104,9 +150,127 @@ TEST_F(InConsole, ModesCursorAndColoursArePutBackAsFound) {
     EXPECT_EQ(cursor().dwSize, 25U);
     EXPECT_NE(cursor().bVisible, FALSE);
     EXPECT_EQ(attribute(), 0x1E);
+    EXPECT_EQ(colourTable(), kUsersTable);
     DWORD outputMode = 0;
     GetConsoleMode(screen_, &outputMode);
     EXPECT_EQ(outputMode, foundOutput);
+}
+
+// Where the console draws with its colour table (Wine's console writes virtual-terminal text as
+// text), the table is the PC's for the run, read back while it runs, and the user's after it,
+// the window where it was. NO_COLOR leaves the user's table alone.
+TEST_F(InConsole, TheColourTableIsThePcsForTheRunAndTheUsersAfterIt) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> environment;
+        bool pcColours;
+    };
+    const std::vector<Case> cases = {
+        {"no NO_COLOR", {"TERM=xterm"}, true},
+        {"NO_COLOR", {"NO_COLOR=1"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SMALL_RECT window = windowShown();
+        ConsoleSetup setup;
+        setup.keyboard = keyboard_;
+        setup.screen = screen_;
+        setup.environment = c.environment;
+        setup.colourTable = tableCalls();
+        ConsoleHost console(setup);
+        if (console.showsBlink()) GTEST_SKIP() << "a console that acts on virtual-terminal text is drawn with it";
+        Display page;
+        page.at(0, 0) = Cell{'A', 0x21};
+        console.present(page);
+        console.pause(std::chrono::milliseconds(0));
+        EXPECT_EQ(colourTable(), c.pcColours ? pcColourTable() : kUsersTable) << "during the run";
+        console.finish();
+        EXPECT_EQ(colourTable(), kUsersTable) << "after the run";
+        const SMALL_RECT after = windowShown();
+        EXPECT_EQ(after.Left, window.Left);
+        EXPECT_EQ(after.Top, window.Top);
+        EXPECT_EQ(after.Right, window.Right);
+        EXPECT_EQ(after.Bottom, window.Bottom);
+    }
+}
+
+// Where the console acts on virtual-terminal text (decided for it here: Wine's console writes the
+// sequences as text), the page is the VT renderer's bytes, as the terminal host sends them for
+// the same frames: the PC palette in 24-bit colour (the console's own sixteen with NO_COLOR),
+// the first blanking, text, blink, the cursor's shapes, a scroll, and the restore at the end.
+TEST_F(InConsole, WithVirtualTerminalTextThePassIsTheRenderersBytes) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> environment;
+        vt::ColourMode colours;
+    };
+    const std::vector<Case> cases = {
+        {"24-bit", {}, vt::ColourMode::TrueColour},
+        {"NO_COLOR", {"NO_COLOR=1"}, vt::ColourMode::Sixteen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::wstring written;
+        ConsoleSetup setup;
+        setup.keyboard = keyboard_;
+        setup.screen = screen_;
+        setup.environment = c.environment;
+        setup.colourTable = tableCalls();
+        setup.virtualTerminal = true;
+        setup.writeText = [&written](std::wstring_view text) { written += text; };
+        auto console = std::make_unique<ConsoleHost>(setup);
+        ASSERT_TRUE(console->showsBlink());
+        EXPECT_EQ(colourTable(), kUsersTable) << "the colour table is not the console's to change";
+
+        const SMALL_RECT window = windowShown();
+        vt::RenderOptions options;
+        options.colours = c.colours;
+        vt::Renderer renderer(options, TerminalSize{static_cast<unsigned>(window.Bottom - window.Top + 1),
+                                                    static_cast<unsigned>(window.Right - window.Left + 1)},
+                              console->startState().video.cursorRow, console->startState().video.cursorColumn);
+        std::string expected;
+        Display page;
+        const auto show = [&] {
+            console->present(page);
+            console->pause(std::chrono::milliseconds(0));
+            renderer.update(page);
+            expected += renderer.takeOutput();
+        };
+        const auto scroll = [&](Region region, std::uint8_t lines) {
+            console->scrolled(page, region, lines);
+            renderer.scrolled(page, region, lines);
+        };
+        const auto write = [&page](unsigned row, std::string_view text, std::uint8_t attribute) {
+            for (unsigned i = 0; i < text.size(); ++i) {
+                page.at(row, i) = Cell{static_cast<std::uint8_t>(text[i]), attribute};
+            }
+        };
+        scroll(Region{}, 0);
+        for (Cell& cell : page.cells) cell = Cell{' ', 0x21};
+        show();
+        write(2, "a = 1", 0x21);
+        write(3, "\xdb\xb2 blinking", 0xA1);
+        page.cursorRow = 3;
+        page.cursorColumn = 4;
+        page.cursorShape = CursorShape{4, 7};
+        show();
+        scroll(Region{1, 0, 24, 79}, 1);
+        std::copy(page.cells.begin() + 2 * 80, page.cells.end(), page.cells.begin() + 80);
+        std::fill(page.cells.end() - 80, page.cells.end(), Cell{' ', 0x21});
+        write(24, "X1 = 1", 0x1E);
+        page.cursorShape = CursorShape{0x26, 7};
+        show();
+        console->finish();
+        expected += renderer.restoreSequence();
+
+        std::string got(written.size() * 3, '\0');
+        got.resize(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, written.data(), static_cast<int>(written.size()),
+                                                                got.data(), static_cast<int>(got.size()), nullptr, nullptr)));
+        EXPECT_EQ(got, expected);
+        if (c.colours == vt::ColourMode::TrueColour) {
+            EXPECT_NE(got.find("48;2;0;170;0"), std::string::npos) << "the PC's green background";
+        }
+    }
 }
 
 // The console holds the cursor's size as the percentage of the cell the page's shape covers:
@@ -156,6 +320,7 @@ TEST_F(InConsole, CloseLogoffAndShutdownPutTheConsoleBack) {
         console->present(page);
         console->pause(std::chrono::milliseconds(0));
         ASSERT_EQ(cursor().bVisible, FALSE) << "event " << event;
+        ASSERT_EQ(colourTable(), pcColourTable()) << "event " << event;
 
         EXPECT_EQ(onConsoleControl(event), FALSE) << "Windows ends the process after event " << event;
         EXPECT_EQ(inputMode() & (ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_WINDOW_INPUT),
@@ -164,6 +329,7 @@ TEST_F(InConsole, CloseLogoffAndShutdownPutTheConsoleBack) {
         EXPECT_EQ(cursor().dwSize, 25U) << "event " << event;
         EXPECT_NE(cursor().bVisible, FALSE) << "event " << event;
         EXPECT_EQ(attribute(), 0x1E) << "event " << event;
+        EXPECT_EQ(colourTable(), kUsersTable) << "event " << event;
         console->finish();
     }
 }
@@ -531,6 +697,7 @@ TEST_F(Redirected, AClosedOutputPipeEndsTheRunWithTheConsolePutBack) {
         made->present(page);
         made->pause(std::chrono::milliseconds(0));
         if (cursor().dwSize == 80 || cursor().bVisible != FALSE || (inputMode() & ENABLE_PROCESSED_INPUT) != 0) std::_Exit(3);
+        if (consoleKeepsTable_ && colourTable() != pcColourTable()) std::_Exit(4);
         made->writeStandardOutput(bytesOf("X = 1\r\n"));
         made->pause(std::chrono::milliseconds(0));
         std::_Exit(2);
@@ -542,6 +709,9 @@ TEST_F(Redirected, AClosedOutputPipeEndsTheRunWithTheConsolePutBack) {
     EXPECT_EQ(cursor().dwSize, 80U);
     EXPECT_NE(cursor().bVisible, FALSE);
     EXPECT_EQ(attribute(), 0x1E);
+    if (consoleKeepsTable_) {
+        EXPECT_EQ(colourTable(), kUsersTable);
+    }
 }
 
 // Both handles redirected: a batch run, the console left alone.

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/PcKeys.h"
@@ -144,6 +146,36 @@ TEST(ConsoleAttributes, TheBitsAreTheConsoles) {
     for (const Case& c : cases) {
         EXPECT_EQ(consoleAttribute(Cell{'x', c.attribute}, false), c.withoutBlink) << int{c.attribute};
         EXPECT_EQ(consoleAttribute(Cell{'x', c.attribute}, true), c.withBlink) << int{c.attribute};
+    }
+}
+
+// The PC palette as the console's colour table: COLORREF keeps red in the low byte.
+TEST(ConsoleColours, TheTableIsThePcPaletteAsColorref) {
+    const std::array<COLORREF, 16> expected = {
+        0x000000, 0xAA0000, 0x00AA00, 0xAAAA00, 0x0000AA, 0xAA00AA, 0x0055AA, 0xAAAAAA,
+        0x555555, 0xFF5555, 0x55FF55, 0xFFFF55, 0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF,
+    };
+    EXPECT_EQ(pcColourTable(), expected);
+}
+
+// NO_COLOR set and not empty keeps the user's colours, as on Linux; the name in any case, as
+// Windows reads the environment.
+TEST(ConsoleColours, NoColorLeavesTheUsersColoursAlone) {
+    struct Case {
+        std::vector<std::string> environment;
+        bool alone;
+    };
+    const std::vector<Case> cases = {
+        {{}, false},
+        {{"PATH=C:\\windows", "TERM=xterm"}, false},
+        {{"NO_COLOR=1"}, true},
+        {{"PATH=x", "no_color=yes"}, true},
+        {{"NO_COLOR="}, false},
+        {{"NO_COLORS=1"}, false},
+        {{"XNO_COLOR=1"}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(leavesColoursAlone(c.environment), c.alone) << ::testing::PrintToString(c.environment);
     }
 }
 

@@ -140,9 +140,9 @@ void TerminalHost::askStartQuestions() {
     const unsigned column = a.cursorColumn.value_or(1) - 1;
     start_.video.cursorRow = static_cast<std::uint8_t>(std::min(row, kPageRows - 1));
     start_.video.cursorColumn = static_cast<std::uint8_t>(std::min(column, kPageColumns - 1));
-    RenderOptions render = setup_.profile.render;
+    vt::RenderOptions render = setup_.profile.render;
     render.synchronizedOutput = a.synchronizedOutput && (*a.synchronizedOutput == 1 || *a.synchronizedOutput == 2);
-    renderer_ = Renderer(render, size, row, column);
+    renderer_ = vt::Renderer(render, size, row, column);
 
     // Bracketed paste; Esc, Tab against Ctrl-I, Enter against Ctrl-M made unambiguous.
     modesOn_ = "\x1b[?2004h";

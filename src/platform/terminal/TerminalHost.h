@@ -34,7 +34,7 @@
 #include "platform/StandardStreams.h"
 #include "platform/terminal/KeyDecoder.h"
 #include "platform/terminal/PosixStream.h"
-#include "platform/terminal/Renderer.h"
+#include "platform/vt/Renderer.h"
 #include "platform/terminal/StartQuery.h"
 #include "platform/terminal/TerminalProfile.h"
 #include "platform/terminal/Tty.h"
@@ -113,7 +113,7 @@ private:
     std::string modesOff_;
     std::string modesAgain_;  // what a continue without a stop before it sets again
 
-    Renderer renderer_;
+    vt::Renderer renderer_;
     KeyDecoder decoder_;
     std::chrono::steady_clock::time_point lastInput_{};  // when the last byte came
     unsigned breaksUnread_ = 0;  // Ctrl-C keys and Ctrl-Breaks queued and not yet read

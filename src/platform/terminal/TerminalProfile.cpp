@@ -79,11 +79,11 @@ TerminalProfile profileOf(const std::function<std::optional<std::string>(const c
 
     const std::string colourTerm = lower(value("COLORTERM"));
     if (!value("NO_COLOR").empty()) {
-        p.render.colours = ColourMode::Monochrome;
+        p.render.colours = vt::ColourMode::Monochrome;
     } else if (colourTerm == "truecolor" || colourTerm == "24bit") {
-        p.render.colours = ColourMode::TrueColour;
+        p.render.colours = vt::ColourMode::TrueColour;
     } else {
-        p.render.colours = ColourMode::Sixteen;
+        p.render.colours = vt::ColourMode::Sixteen;
     }
     p.render.brightIsBold = linuxConsole || (terminfo.found && terminfo.colours >= 0 && terminfo.colours < 16);
 

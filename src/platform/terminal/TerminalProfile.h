@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/terminal/KeyDecoder.h"
-#include "platform/terminal/Renderer.h"
+#include "platform/vt/Renderer.h"
 
 namespace rootfind::platform::terminal {
 
@@ -23,7 +23,7 @@ struct Terminfo {
 };
 
 struct TerminalProfile {
-    RenderOptions render;
+    vt::RenderOptions render;
     DecoderOptions keys;
     bool modifyOtherKeys = false;    // xterm's modifyOtherKeys may be switched on
     bool extendedQuestions = true;  // the kitty and synchronized-output questions may be asked

@@ -1,6 +1,8 @@
 #include "platform/windows/ConsoleHost.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <atomic>
 #include <cstdlib>
 #include <span>
@@ -28,6 +30,9 @@ struct FoundConsole {
     bool haveCursor = false;
     WORD attribute = 0x07;
     bool haveAttribute = false;
+    ColourTable colourTable{};  // the user's, where the run set the PC's
+    bool haveColourTable = false;
+    ColourTableCalls colourCalls{};
 };
 
 FoundConsole gFound;
@@ -37,11 +42,18 @@ std::atomic<unsigned> gInterrupts{0};
 HANDLE gWake = nullptr;  // set by the control handler so that a wait ends at once
 std::atomic<RunEnd> gEnding{RunEnd::Program};
 
+// The PC's colours for the run in place of the user's table, which is kept for the restore.
+void takeColourTable(HANDLE screen, const ColourTableCalls& calls) {
+    gFound.colourCalls = calls;
+    gFound.haveColourTable = calls.read(screen, gFound.colourTable) && calls.write(screen, pcColourTable());
+}
+
 void restoreFound() {
     if (!gRestorePending.exchange(false)) return;
     if (gFound.haveInputMode) SetConsoleMode(gFound.keyboard, gFound.inputMode);
     if (gFound.haveOutputMode) SetConsoleMode(gFound.screen, gFound.outputMode);
     if (gFound.haveCursor) SetConsoleCursorInfo(gFound.screen, &gFound.cursor);
+    if (gFound.haveColourTable) gFound.colourCalls.write(gFound.screen, gFound.colourTable);
     if (gFound.haveAttribute) SetConsoleTextAttribute(gFound.screen, gFound.attribute);
 }
 
@@ -96,6 +108,32 @@ constexpr DWORD kKeptInputModes = ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE;
 
 }  // namespace
 
+bool readColourTable(HANDLE screen, ColourTable& table) {
+    CONSOLE_SCREEN_BUFFER_INFOEX info{};
+    info.cbSize = sizeof info;
+    if (GetConsoleScreenBufferInfoEx(screen, &info) == 0) return false;
+    std::copy(std::begin(info.ColorTable), std::end(info.ColorTable), table.begin());
+    return true;
+}
+
+// Some consoles take the window's right and bottom edges as one past them, so that the window
+// given back would shrink by a cell each way: it is put back where it was.
+bool writeColourTable(HANDLE screen, const ColourTable& table) {
+    CONSOLE_SCREEN_BUFFER_INFOEX info{};
+    info.cbSize = sizeof info;
+    if (GetConsoleScreenBufferInfoEx(screen, &info) == 0) return false;
+    const SMALL_RECT window = info.srWindow;
+    std::copy(table.begin(), table.end(), std::begin(info.ColorTable));
+    if (SetConsoleScreenBufferInfoEx(screen, &info) == 0) return false;
+    CONSOLE_SCREEN_BUFFER_INFO after{};
+    if (GetConsoleScreenBufferInfo(screen, &after) != 0 &&
+        (after.srWindow.Right != window.Right || after.srWindow.Bottom != window.Bottom ||
+         after.srWindow.Left != window.Left || after.srWindow.Top != window.Top)) {
+        SetConsoleWindowInfo(screen, TRUE, &window);
+    }
+    return true;
+}
+
 BOOL WINAPI onConsoleControl(DWORD event) {
     switch (event) {
         case CTRL_BREAK_EVENT:
@@ -148,15 +186,18 @@ ConsoleHost::ConsoleHost(ConsoleSetup setup)
     if (gFound.haveInputMode) {
         SetConsoleMode(setup_.keyboard, (gFound.inputMode & kKeptInputModes) | ENABLE_EXTENDED_FLAGS | ENABLE_WINDOW_INPUT);
     }
-    // Blink where the console shows it: virtual-terminal processing, on or switched on, and
-    // acted on. No wrap at the end of a row, so that a blinking cell in the buffer's last
-    // column and row does not scroll the buffer.
+    // Virtual-terminal output where the console shows it: processing on or switched on, and
+    // acted on. No wrap at the end of a row, so that a glyph in the buffer's last column and
+    // row does not scroll the buffer.
     if (gFound.haveOutputMode) {
         const DWORD running = (gFound.outputMode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING) &
                               ~static_cast<DWORD>(ENABLE_WRAP_AT_EOL_OUTPUT);
-        consoleBlinks_ = SetConsoleMode(setup_.screen, running) != 0 && actsOnVirtualTerminalText(setup_.screen);
-        if (!consoleBlinks_) SetConsoleMode(setup_.screen, gFound.outputMode);
+        virtualTerminal_ = SetConsoleMode(setup_.screen, running) != 0 &&
+                         setup_.virtualTerminal.value_or(actsOnVirtualTerminalText(setup_.screen));
+        if (!virtualTerminal_) SetConsoleMode(setup_.screen, gFound.outputMode);
     }
+    // The PC's colours where the console draws with its colour table; NO_COLOR keeps the user's.
+    if (!virtualTerminal_ && !leavesColoursAlone(setup_.environment)) takeColourTable(setup_.screen, setup_.colourTable);
 
     // The page's top-left cell is the window's; the cursor where the console has it.
     readWindow();
@@ -165,6 +206,13 @@ ConsoleHost::ConsoleHost(ConsoleSetup setup)
         const int column = info.dwCursorPosition.X - origin_.X;
         start_.video.cursorRow = static_cast<std::uint8_t>(std::clamp(row, 0, int{kPageRows} - 1));
         start_.video.cursorColumn = static_cast<std::uint8_t>(std::clamp(column, 0, int{kPageColumns} - 1));
+    }
+    if (virtualTerminal_) {
+        // As the terminal host draws: the PC palette in 24-bit colour, or the console's own
+        // sixteen where NO_COLOR keeps the user's colours.
+        vt::RenderOptions options;
+        options.colours = leavesColoursAlone(setup_.environment) ? vt::ColourMode::Sixteen : vt::ColourMode::TrueColour;
+        renderer_.emplace(options, window_, start_.video.cursorRow, start_.video.cursorColumn);
     }
 }
 
@@ -176,7 +224,10 @@ void ConsoleHost::finish() {
     if (gActive == this) gActive = nullptr;
     if (const Display* frame = lastFrame()) draw(*frame);
     streams_.finish();
+    // The window kept shows the page and the cursor as the program left them; the terminal's
+    // own look comes back after.
     if (windowClosesAtEnd()) keepWindowUntilKey();
+    if (renderer_) writeText(renderer_->restoreSequence());
     restoreFound();
     setClosedOutputAction(nullptr);
     SetConsoleCtrlHandler(onConsoleControl, FALSE);
@@ -193,6 +244,21 @@ ReadResult ConsoleHost::readStandardInput() {
 
 std::optional<DeviceFault> ConsoleHost::writeStandardOutput(std::span<const std::uint8_t> bytes) {
     return streams_.write(bytes);
+}
+
+// Virtual-terminal text to the screen buffer, as UTF-16 whatever the console's code page.
+void ConsoleHost::writeText(std::string_view utf8) {
+    if (utf8.empty()) return;
+    const int length = static_cast<int>(utf8.size());
+    std::wstring text(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, text.data(), static_cast<int>(text.size()));
+    ++count_.calls;
+    if (setup_.writeText) {
+        setup_.writeText(text);
+        return;
+    }
+    DWORD written = 0;
+    WriteConsoleW(setup_.screen, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
 void ConsoleHost::bell() {
@@ -281,6 +347,11 @@ void ConsoleHost::showPage(const Display* frame) {
 
 // Only the rows that differ from what the console shows, each run of them as one rectangle.
 void ConsoleHost::draw(const Display& frame) {
+    if (renderer_) {
+        renderer_->update(frame);
+        writeText(renderer_->takeOutput());
+        return;
+    }
     const unsigned pageRows = frame.rows;
     const unsigned pageColumns = frame.columns;
     view_.fit(window_, pageRows, pageColumns);
@@ -294,15 +365,13 @@ void ConsoleHost::draw(const Display& frame) {
         const unsigned width = changed.right - changed.left + 1;
         const unsigned height = changed.bottom - changed.top + 1;
         buffer.resize(static_cast<std::size_t>(width) * height);
-        bool blinking = false;
         for (unsigned r = changed.top; r <= changed.bottom; ++r) {
             for (unsigned c = changed.left; c <= changed.right; ++c) {
                 const Cell cell = frame.at(r, c);
                 CHAR_INFO& out = buffer[(r - changed.top) * width + (c - changed.left)];
                 out.Char.UnicodeChar = static_cast<WCHAR>(glyphOf(cell.code));
-                out.Attributes = consoleAttribute(cell, consoleBlinks_);
+                out.Attributes = consoleAttribute(cell, false);
                 shown_[r * pageColumns + c] = cell;
-                blinking = blinking || (consoleBlinks_ && cell.blink());
             }
         }
         SMALL_RECT target{bufferColumn(changed.left), bufferRow(changed.top), bufferColumn(changed.right),
@@ -311,31 +380,8 @@ void ConsoleHost::draw(const Display& frame) {
                             COORD{0, 0}, &target);
         ++count_.calls;
         count_.cells += buffer.size();
-        if (blinking) drawBlinking(frame, changed);
     }
     placeCursor(frame);
-}
-
-// The blinking cells of a rectangle drawn again as the console's blinking text, each run of
-// them in a row from the cursor placed at its first cell in the buffer.
-void ConsoleHost::drawBlinking(const Display& frame, const CellRectangle& changed) {
-    for (unsigned r = changed.top; r <= changed.bottom; ++r) {
-        const std::span<const Cell> row = frame.row(r);
-        for (unsigned c = changed.left; c <= changed.right;) {
-            if (!row[c].blink()) {
-                ++c;
-                continue;
-            }
-            unsigned end = c;
-            while (end <= changed.right && row[end].blink()) ++end;
-            const std::wstring text = blinkText(row.subspan(c, end - c));
-            DWORD written = 0;
-            SetConsoleCursorPosition(setup_.screen, COORD{bufferColumn(c), bufferRow(r)});
-            WriteConsoleW(setup_.screen, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-            count_.calls += 2;
-            c = end;
-        }
-    }
 }
 
 SHORT ConsoleHost::bufferRow(unsigned pageRow) const {
@@ -366,6 +412,10 @@ void ConsoleHost::placeCursor(const Display& frame) {
 // the console shows moves with it, whatever it is; the rows it uncovers, and whatever else the
 // page has that the console does not show yet, are drawn with the next frame.
 void ConsoleHost::scrolled(const Display& display, Region region, std::uint8_t lines) {
+    if (renderer_) {
+        renderer_->scrolled(display, region, lines);
+        return;
+    }
     if (shown_.size() != display.cells.size() || lines == 0) return;
     const unsigned columns = display.columns;
     const unsigned top = region.top;
@@ -382,7 +432,7 @@ void ConsoleHost::scrolled(const Display& display, Region region, std::uint8_t l
     const SMALL_RECT clip{x(left), y(top), x(right), y(bottom)};
     CHAR_INFO fill{};
     fill.Char.UnicodeChar = L' ';
-    fill.Attributes = consoleAttribute(display.at(bottom, left), consoleBlinks_);
+    fill.Attributes = consoleAttribute(display.at(bottom, left), false);
     if (ScrollConsoleScreenBufferW(setup_.screen, &source, &clip, COORD{x(left), y(top)}, &fill) == 0) return;
     ++count_.calls;
     for (unsigned r = top; r <= bottom; ++r) {
@@ -432,6 +482,7 @@ void ConsoleHost::takeEvents() {
     if (resized) {
         readWindow();
         shown_.clear();
+        if (renderer_) renderer_->resize(window_);
         sendFrame();
     }
 }

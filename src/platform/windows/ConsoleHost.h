@@ -8,23 +8,43 @@
 // smaller than the page follows the cursor. Redirected standard input or output stays the
 // process's own (StandardStreams over the handles).
 //
-// The console's modes, cursor and colours are saved at the start and put back on every way
-// out: finish (the destructor, and at exit), and the console's close, logoff and shutdown
-// events. Where the program is the one process on its console (started from Explorer, a
-// shortcut, the Run box), the window would close as it ends: finish keeps the final screen, as
-// the program left it, until a key, the console's title telling so.
+// Where the console acts on virtual-terminal text (Windows Terminal, the console of Windows 10
+// 1703 and later), the page is drawn by the VT renderer that the terminal host uses, in the PC's
+// colours in 24-bit colour, with blink and the cursor's shape. Elsewhere the page's sixteen
+// colours are the PC's through the screen buffer's colour table, set to the PC palette for the
+// run; NO_COLOR leaves the user's colours alone either way. The console's modes, cursor,
+// colours and colour table are saved at the start and put back on every way out: finish (the
+// destructor, and at exit), the console's close, logoff and shutdown events, and a closed
+// output pipe.
+// Where the program is the one process on its console (started from Explorer, a shortcut, the
+// Run box), the window would close as it ends: finish keeps the final screen, as the program
+// left it, until a key, the console's title telling so.
 
 #include <windows.h>
 
+#include <array>
+#include <functional>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/InteractiveHost.h"
 #include "platform/StandardStreams.h"
 #include "platform/Viewport.h"
+#include "platform/vt/Renderer.h"
 
 namespace rootfind::platform::windows {
 
-struct CellRectangle;
+// The screen buffer's colour table (COLORREF, the attribute's colour numbers in order), read and
+// set with the console's calls; the window stays where it was. A console may keep no table of
+// its own (Wine's takes none and reads back none): the host's tests stand in for the calls.
+using ColourTable = std::array<COLORREF, 16>;
+bool readColourTable(HANDLE screen, ColourTable& table);
+bool writeColourTable(HANDLE screen, const ColourTable& table);
+struct ColourTableCalls {
+    bool (*read)(HANDLE screen, ColourTable& table) = readColourTable;
+    bool (*write)(HANDLE screen, const ColourTable& table) = writeColourTable;
+};
 
 struct ConsoleSetup {
     HANDLE keyboard = INVALID_HANDLE_VALUE;  // the console's input (standard input or CONIN$)
@@ -38,6 +58,11 @@ struct ConsoleSetup {
     // screen until a key (WindowAtEnd.h). Off for a host that a test or a tool makes.
     bool mayKeepWindow = false;
     bool wine = false;  // running under Wine (see ConsoleAtEnd::wine)
+    ColourTableCalls colourTable{};
+    // Whether the console acts on virtual-terminal text; tried on the console when not given.
+    std::optional<bool> virtualTerminal;
+    // Where the virtual-terminal text goes: the screen buffer (WriteConsoleW) when not given.
+    std::function<void(std::wstring_view)> writeText;
 };
 
 // The console's control handler, installed while a ConsoleHost runs. Ctrl-Break is Ctrl-Break;
@@ -72,8 +97,8 @@ public:
     bool breakChecking() const override { return breakChecking_; }
 
     const ConsoleOutputCount& outputCount() const { return count_; }
-    // Whether blinking cells blink in the console itself (its virtual-terminal text).
-    bool showsBlink() const { return consoleBlinks_; }
+    // Whether the page is drawn as virtual-terminal text (blinking cells blink in the console).
+    bool showsBlink() const { return virtualTerminal_; }
 
 private:
     void showPage(const Display* frame) override;
@@ -83,7 +108,7 @@ private:
 
     void readWindow();
     void draw(const Display& frame);
-    void drawBlinking(const Display& frame, const CellRectangle& changed);
+    void writeText(std::string_view utf8);
     void placeCursor(const Display& frame);
     void takeControlEvents();
     bool windowClosesAtEnd() const;
@@ -101,7 +126,8 @@ private:
     COORD origin_{};         // the buffer cell of the page's top-left cell in view
     TerminalSize window_{};  // the window's size in cells
     Viewport view_{};
-    bool consoleBlinks_ = false;
+    bool virtualTerminal_ = false;         // the console acts on virtual-terminal text
+    std::optional<vt::Renderer> renderer_;  // which then draws the page
 
     // What the console shows of the page, cell for cell (empty: unknown, all drawn anew).
     std::vector<Cell> shown_;

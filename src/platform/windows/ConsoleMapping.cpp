@@ -1,11 +1,14 @@
 #include "platform/windows/ConsoleMapping.h"
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/CodePage437.h"
+#include "platform/Palette.h"
 #include "platform/PcKeys.h"
 
 namespace rootfind::platform::windows {
@@ -70,6 +73,25 @@ std::optional<KeyCode> pcKeyOf(const KEY_EVENT_RECORD& event) {
     // the US layout's stands in for ASCII.
     const std::uint8_t keyScan = scan != 0 ? scan : (*code < 0x80 ? scanOfAscii(static_cast<char>(*code)) : 0);
     return KeyCode{*code, keyScan};
+}
+
+std::array<COLORREF, 16> pcColourTable() {
+    std::array<COLORREF, 16> table{};
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const std::uint32_t rgb = kPcPalette[i];
+        table[i] = ((rgb & 0xFFU) << 16) | (rgb & 0xFF00U) | ((rgb >> 16) & 0xFFU);  // red low, blue high
+    }
+    return table;
+}
+
+bool leavesColoursAlone(std::span<const std::string> environment) {
+    static constexpr std::string_view kName = "NO_COLOR=";
+    return std::any_of(environment.begin(), environment.end(), [](const std::string& entry) {
+        return entry.size() > kName.size() &&
+               std::equal(kName.begin(), kName.end(), entry.begin(), [](char a, char b) {
+                   return a == std::toupper(static_cast<unsigned char>(b));
+               });
+    });
 }
 
 std::wstring blinkText(std::span<const Cell> cells) {

@@ -1,10 +1,11 @@
 #pragma once
 // What the console host translates between the PC and the Windows console, kept apart from the
 // calls that do the drawing and reading: key events to the firmware's key codes, the page's
-// attributes to console attributes, the cursor's scan lines to the console's cursor size.
+// attributes to console attributes, the PC palette to the console's colour table, the cursor's scan lines to the console's cursor size.
 
 #include <windows.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -40,6 +41,15 @@ constexpr WORD consoleAttribute(Cell cell, bool consoleBlinks) {
 // where they change, the characters, and the attributes reset. It moves no cursor: the
 // console's cursor positions are the window's, and the host places the cursor in the buffer.
 std::wstring blinkText(std::span<const Cell> cells);
+
+// The PC's sixteen colours as a console colour table: COLORREF (0x00BBGGRR), in the order of the
+// attribute's colour numbers, which is the console's own.
+std::array<COLORREF, 16> pcColourTable();
+
+// Whether the environment asks for no colours of the program's own (NO_COLOR set and not
+// empty, the name in any case as Windows reads it): the console's colour table is then left
+// as the user has it.
+bool leavesColoursAlone(std::span<const std::string> environment);
 
 // The console's cursor: its size as the percentage of the cell the scan lines cover (1-100),
 // and whether it shows. A cell has 8 scan lines in colour, 14 on a monochrome display; a start

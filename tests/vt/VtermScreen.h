@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "platform/Display.h"
-#include "platform/terminal/Renderer.h"
+#include "platform/vt/Renderer.h"
 
-namespace rootfind::platform::terminal::testing {
+namespace rootfind::platform::vt::testing {
 
 class VtermScreen {
 public:
@@ -68,4 +68,4 @@ private:
     VTermScreenCallbacks callbacks_{};
 };
 
-}  // namespace rootfind::platform::terminal::testing
+}  // namespace rootfind::platform::vt::testing

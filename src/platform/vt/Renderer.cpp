@@ -1,4 +1,4 @@
-#include "platform/terminal/Renderer.h"
+#include "platform/vt/Renderer.h"
 
 #include <algorithm>
 #include <array>
@@ -8,12 +8,14 @@
 #include "platform/CodePage437.h"
 #include "platform/Palette.h"
 
-namespace rootfind::platform::terminal {
+namespace rootfind::platform::vt {
 namespace {
 
 // The PC colour numbers (0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta, 6 brown, 7 white)
 // as ANSI colour numbers (0 black, 1 red, 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan, 7 white).
 constexpr std::array<int, 8> kAnsiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr std::uint8_t kWhiteOnBlack = 0x07;
 
 constexpr unsigned kUnreachable = std::numeric_limits<unsigned>::max() / 4;
 
@@ -54,7 +56,7 @@ Renderer::Renderer(RenderOptions options, TerminalSize terminal, unsigned cursor
     // Until the program blanks the page, the terminal is taken to show the page as it starts
     // (blank in the terminal's own colours), so that only what the program writes is drawn.
     layOutGrid(std::min(terminal_.rows, page_.rows), std::min(terminal_.columns, page_.columns),
-               Shown{0x20, Style{kAny, kDefault, false, false, false}, true});
+               kBlank);
     cursorRow_ = std::min(cursorRow, terminal_.rows - 1);
     cursorColumn_ = std::min(cursorColumn, terminal_.columns - 1);
     shownCursorRow_ = cursorRow_;
@@ -82,37 +84,37 @@ void Renderer::fitGrid(unsigned pageRows, unsigned pageColumns) {
     const std::vector<Shown> old = std::move(shadow_);
     const unsigned oldRows = gridRows_;
     const unsigned oldColumns = gridColumns_;
-    Shown fresh{0x20, Style{kAny, kDefault, false, false, false}, !owned_};
+    Shown fresh = kBlank;
+    fresh.known = !owned_;
     layOutGrid(rows, columns, fresh);
     for (unsigned r = 0; r < std::min(rows, oldRows); ++r) {
         for (unsigned c = 0; c < std::min(columns, oldColumns); ++c) shadow(r, c) = old[r * oldColumns + c];
     }
     // The cells that showed the old page and now lie beyond the new one would keep what was
     // drawn there: erased, from the first drawn cell of each row to the old page's edge.
-    const Shown own{0x20, Style{kAny, kDefault, false, false, false}, true};
     for (unsigned r = 0; r < oldRows; ++r) {
         const auto first = old.begin() + static_cast<std::ptrdiff_t>(std::size_t{r} * oldColumns);
         const auto from = std::find_if(first + (r < rows ? std::min(columns, oldColumns) : 0U),
-                                       first + oldColumns, [&own](const Shown& s) { return !(s == own); });
+                                       first + oldColumns, [](const Shown& s) { return !(s == kBlank); });
         if (from == first + oldColumns) continue;
         moveTo(r, static_cast<unsigned>(from - first));
-        setStyle(own.style);
+        setStyle(kBlankStyle);
         out_ += csi(static_cast<unsigned>(first + oldColumns - from), 'X', 0);
     }
 }
 
 // --- What a cell looks like --------------------------------------------------------------------
 
-Renderer::Style Renderer::styleOf(std::uint8_t attribute, bool blank) const {
+Renderer::Style Renderer::styleOf(Cell cell, bool blank) const {
     Style s;
-    if (!owned_ && attribute == 0x07) {
+    if (!owned_ && cell.attribute == kWhiteOnBlack) {
         // Before the program takes the screen over, its white on black is the terminal's own.
         s.foreground = blank ? kAny : kDefault;
         return s;
     }
-    const auto fg = static_cast<std::int8_t>(attribute & 0x0F);
-    const auto bg = static_cast<std::int8_t>((attribute >> 4) & 0x07);
-    s.blink = !blank && (attribute & 0x80) != 0;
+    const auto fg = static_cast<std::int8_t>(cell.foreground());
+    const auto bg = static_cast<std::int8_t>(cell.background());
+    s.blink = !blank && cell.blink();
     if (options_.colours == ColourMode::Monochrome) {
         // As a monochrome display shows colour attributes: black on a colour is reverse video,
         // a bright foreground is bold.
@@ -129,7 +131,7 @@ Renderer::Style Renderer::styleOf(std::uint8_t attribute, bool blank) const {
 
 Renderer::Shown Renderer::shownOf(Cell cell) const {
     const bool blank = isBlankCode(cell.code);
-    return Shown{blank ? std::uint8_t{0x20} : cell.code, styleOf(cell.attribute, blank), true};
+    return Shown{blank ? std::uint8_t{0x20} : cell.code, styleOf(cell, blank), true};
 }
 
 // Erasing gives blanks in the current background where the terminal erases with it, in the
@@ -183,7 +185,7 @@ void Renderer::scrolled(const Display& before, Region region, std::uint8_t lines
     setScrollRegion(top, bottom);
     moveTo(bottom, cursorKnown_ && !pendingWrap_ && cursorRow_ == bottom ? cursorColumn_ : 0);
     if (view_.columns == terminal_.columns && options_.backgroundErase) {
-        Style blank = styleOf(bottomLeft.attribute, true);
+        Style blank = styleOf(bottomLeft, true);
         blank.reverse = false;  // terminals differ on erasing in reverse video
         setStyle(blank);
     } else if (view_.columns < terminal_.columns || !styleKnown_ || style_.reverse) {
@@ -191,7 +193,7 @@ void Renderer::scrolled(const Display& before, Region region, std::uint8_t lines
         // colours, which is what lies beyond the page, and the update draws the page's part.
         // A terminal without background erase erases in its own background whatever is set;
         // reverse video, though, some terminals erase with.
-        setStyle(Style{kAny, kDefault, false, false, false});
+        setStyle(kBlankStyle);
     }
     for (unsigned i = 0; i < lines; ++i) out_ += "\x1b" "D";  // index: up one at the margin
 
@@ -215,12 +217,21 @@ void Renderer::forgetCells() {
         for (Shown& s : shadow_) s.known = false;
         return;
     }
-    setStyle(Style{kAny, kDefault, false, false, false});
+    clearTerminal();
+    std::fill(shadow_.begin(), shadow_.end(), kBlank);
+}
+
+void Renderer::clearTerminal() {
+    setStyle(kBlankStyle);
     out_ += "\x1b[H\x1b[2J";
+    homed();
+}
+
+// The cursor stands at the top-left cell, as a home, a clear or new margins leave it.
+void Renderer::homed() {
     cursorRow_ = cursorColumn_ = 0;
     cursorKnown_ = true;
     pendingWrap_ = false;
-    std::fill(shadow_.begin(), shadow_.end(), Shown{0x20, Style{kAny, kDefault, false, false, false}, true});
 }
 
 void Renderer::setScrollRegion(unsigned top, unsigned bottom) {
@@ -239,10 +250,7 @@ void Renderer::setScrollRegion(unsigned top, unsigned bottom) {
         regionTop_ = top;
         regionBottom_ = bottom;
     }
-    // Setting the margins homes the cursor.
-    cursorRow_ = cursorColumn_ = 0;
-    cursorKnown_ = true;
-    pendingWrap_ = false;
+    homed();  // setting the margins homes the cursor
 }
 
 // --- Updates -----------------------------------------------------------------------------------
@@ -525,29 +533,40 @@ void Renderer::appendColour(std::string& params, std::int8_t colour, bool backgr
     }
 }
 
-std::string Renderer::styleSequence(const Style& from, bool fromKnown, const Style& to) const {
-    // From a reset: every attribute the target has.
-    std::string reset = "0";
-    if (to.bold) reset += ";1";
-    if (to.blink) reset += ";5";
-    if (to.reverse) reset += ";7";
-    if (to.foreground != kAny && to.foreground != kDefault) appendColour(reset, to.foreground, false);
-    if (to.background != kDefault) appendColour(reset, to.background, true);
+// What goes between CSI and the final m: the changes alone, or a reset (an empty parameter
+// list) followed by every attribute the target has.
+std::string Renderer::StyleSequence::parameters() const {
+    if (!reset) return params;
+    return params.empty() ? std::string() : "0;" + params;
+}
+
+Renderer::StyleSequence Renderer::styleSequence(const Style& from, bool fromKnown, const Style& to) const {
+    std::string set;
+    const auto addSet = [&set](const char* p) {
+        if (!set.empty()) set += ';';
+        set += p;
+    };
+    if (to.bold) addSet("1");
+    if (to.blink) addSet("5");
+    if (to.reverse) addSet("7");
+    if (to.foreground != kAny && to.foreground != kDefault) appendColour(set, to.foreground, false);
+    if (to.background != kDefault) appendColour(set, to.background, true);
+    StyleSequence reset{std::move(set), true};
     if (!fromKnown) return reset;
 
-    std::string change;
+    StyleSequence change{{}, false};
     const auto add = [&change](const char* p) {
-        if (!change.empty()) change += ';';
-        change += p;
+        if (!change.params.empty()) change.params += ';';
+        change.params += p;
     };
     if (from.bold != to.bold) add(to.bold ? "1" : "22");
     if (from.blink != to.blink) add(to.blink ? "5" : "25");
     if (from.reverse != to.reverse) add(to.reverse ? "7" : "27");
     if (to.foreground != kAny && to.foreground != from.foreground) {
-        appendColour(change, to.foreground, false);
+        appendColour(change.params, to.foreground, false);
     }
-    if (to.background != from.background) appendColour(change, to.background, true);
-    return change.size() <= reset.size() ? change : reset;
+    if (to.background != from.background) appendColour(change.params, to.background, true);
+    return change.parameters().size() <= reset.parameters().size() ? change : reset;
 }
 
 void Renderer::setStyle(const Style& want) {
@@ -557,14 +576,13 @@ void Renderer::setStyle(const Style& want) {
         return;  // already in force
     }
     Style target = want;
-    const std::string params = styleSequence(style_, styleKnown_, target);
-    if (styleKnown_ && params.empty()) return;
+    const StyleSequence sequence = styleSequence(style_, styleKnown_, target);
     out_ += "\x1b[";
-    if (params != "0") out_ += params;
+    out_ += sequence.parameters();
     out_ += 'm';
     if (target.foreground == kAny) {
         // A blank's foreground is never seen: the one in force stays (default after a reset).
-        target.foreground = (params.rfind('0', 0) == 0 || !styleKnown_) ? kDefault : style_.foreground;
+        target.foreground = (sequence.reset || !styleKnown_) ? kDefault : style_.foreground;
     }
     style_ = target;
     styleKnown_ = true;
@@ -579,18 +597,13 @@ void Renderer::resize(TerminalSize terminal) {
     // Terminals differ on whether margins outlive a resize: any set here are reset.
     const bool marginsSet = regionSet_;
     regionSet_ = false;
-    const Shown blank{0x20, Style{kAny, kDefault, false, false, false}, true};
-    layOutGrid(std::min(terminal_.rows, page_.rows), std::min(terminal_.columns, page_.columns), blank);
+    layOutGrid(std::min(terminal_.rows, page_.rows), std::min(terminal_.columns, page_.columns), kBlank);
     cursorKnown_ = false;
     if (owned_) {
         // Whatever the terminal made of the old contents, it is cleared and drawn anew.
         styleKnown_ = false;
         out_ += "\x1b[r";
-        setStyle(Style{kAny, kDefault, false, false, false});
-        out_ += "\x1b[H\x1b[2J";
-        cursorRow_ = cursorColumn_ = 0;
-        cursorKnown_ = true;
-        pendingWrap_ = false;
+        clearTerminal();
     } else if (marginsSet) {
         out_ += "\x1b[r";
     }
@@ -643,4 +656,4 @@ void Renderer::restored() {
     pendingWrap_ = false;
 }
 
-}  // namespace rootfind::platform::terminal
+}  // namespace rootfind::platform::vt

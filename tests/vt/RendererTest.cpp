@@ -9,9 +9,9 @@
 #include "VtermScreen.h"
 #include "platform/HeadlessHost.h"
 #include "platform/Pc.h"
-#include "platform/terminal/Renderer.h"
+#include "platform/vt/Renderer.h"
 
-namespace rootfind::platform::terminal {
+namespace rootfind::platform::vt {
 namespace {
 
 using testing::VtermScreen;
@@ -510,4 +510,4 @@ TEST(Renderer, BellReachesTheTerminal) {
 }
 
 }  // namespace
-}  // namespace rootfind::platform::terminal
+}  // namespace rootfind::platform::vt

@@ -8,7 +8,7 @@
 
 #include "platform/CodePage437.h"
 
-namespace rootfind::platform::terminal::testing {
+namespace rootfind::platform::vt::testing {
 namespace {
 
 constexpr std::array<int, 8> kAnsiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -255,4 +255,4 @@ std::string VtermScreen::differenceFrom(const Display& page, const RenderOptions
     return "";
 }
 
-}  // namespace rootfind::platform::terminal::testing
+}  // namespace rootfind::platform::vt::testing

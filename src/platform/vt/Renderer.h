@@ -20,7 +20,7 @@
 #include "platform/Display.h"
 #include "platform/Viewport.h"
 
-namespace rootfind::platform::terminal {
+namespace rootfind::platform::vt {
 
 enum class ColourMode : std::uint8_t {
     Monochrome,  // the terminal's own colours; bright as bold, black on colour as reverse
@@ -86,9 +86,21 @@ private:
         bool known = false;
         friend bool operator==(const Shown&, const Shown&) = default;
     };
+    // A blank in the terminal's own colours: what a clear leaves, and the page before the
+    // program writes.
+    static constexpr Style kBlankStyle{kAny, kDefault, false, false, false};
+    static constexpr Shown kBlank{0x20, kBlankStyle, true};
+
+    // One SGR sequence: the parameters that change the style in force, or a reset followed by
+    // the parameters that set the target's attributes.
+    struct StyleSequence {
+        std::string params;
+        bool reset = false;
+        std::string parameters() const;
+    };
 
     Shown shownOf(Cell cell) const;
-    Style styleOf(std::uint8_t attribute, bool blank) const;
+    Style styleOf(Cell cell, bool blank) const;
     bool canErase(const Shown& want) const;
     Shown erasedCell() const;
 
@@ -110,12 +122,14 @@ private:
     std::string moveSequence(unsigned row, unsigned column) const;
     bool verticalMoveAllowed(unsigned from, unsigned to) const;
     void setStyle(const Style& want);
-    std::string styleSequence(const Style& from, bool fromKnown, const Style& to) const;
+    StyleSequence styleSequence(const Style& from, bool fromKnown, const Style& to) const;
     void appendColour(std::string& params, std::int8_t colour, bool background) const;
     void put(const Shown& cell, unsigned row, unsigned column);
     std::size_t glyphLength(std::uint8_t glyph) const;
     void setScrollRegion(unsigned top, unsigned bottom);
     void forgetCells();
+    void clearTerminal();
+    void homed();
 
     RenderOptions options_;
     TerminalSize terminal_;
@@ -155,4 +169,4 @@ private:
     std::string out_;
 };
 
-}  // namespace rootfind::platform::terminal
+}  // namespace rootfind::platform::vt

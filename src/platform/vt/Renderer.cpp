@@ -94,12 +94,13 @@ void Renderer::fitGrid(unsigned pageRows, unsigned pageColumns) {
     // drawn there: erased, from the first drawn cell of each row to the old page's edge.
     for (unsigned r = 0; r < oldRows; ++r) {
         const auto first = old.begin() + static_cast<std::ptrdiff_t>(std::size_t{r} * oldColumns);
-        const auto from = std::find_if(first + (r < rows ? std::min(columns, oldColumns) : 0U),
-                                       first + oldColumns, [](const Shown& s) { return !(s == kBlank); });
-        if (from == first + oldColumns) continue;
+        const auto end = first + static_cast<std::ptrdiff_t>(oldColumns);
+        const auto kept = static_cast<std::ptrdiff_t>(r < rows ? std::min(columns, oldColumns) : 0U);
+        const auto from = std::find_if(first + kept, end, [](const Shown& s) { return !(s == kBlank); });
+        if (from == end) continue;
         moveTo(r, static_cast<unsigned>(from - first));
         setStyle(kBlankStyle);
-        out_ += csi(static_cast<unsigned>(first + oldColumns - from), 'X', 0);
+        out_ += csi(static_cast<unsigned>(end - from), 'X', 0);
     }
 }
 

@@ -123,6 +123,7 @@ web-test-unit: web
 	ctest --test-dir build-web --output-on-failure -j $(JOBS)
 
 web-test: web-test-unit
+	@scripts/deps.sh web-test
 	$(WEB_PYTHON) tests/web/run.py build-web
 
 # The page brought up to date without configuring again (a first build configures once), all

@@ -10,9 +10,10 @@
 #                                 mandoc and hardening-check
 #   deps.sh reproducible          the packages, plus reprotest and what its variations need,
 #                                 and diffoscope
-#   deps.sh web                   that, plus the browser build and headless Chromium, and the
-#                                 npm packages of the page's tests (tests/web/package-lock.json)
-#                                 in tests/web/node_modules
+#   deps.sh web                   that, plus the browser build and headless Chromium
+#   deps.sh web-test              that, plus the npm packages of the page's tests
+#                                 (tests/web/package-lock.json) in tests/web/node_modules; a build
+#                                 alone (make web, the reproducible builds) needs none of them
 #   deps.sh portable              that, plus what the portable binary's test reads it with
 #
 # A cross build needs the target's builds of the libraries the tests link. They come through
@@ -58,13 +59,13 @@ case "${1:-}" in
   windows) packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64 zip python3 python3-yaml console-setup-linux) ;;
   # The browser build and its tests: emscripten (GoogleTest from the googletest sources), the
   # PC font from console-setup-linux, Chromium driven by Selenium, Node and npm where none is;
-  # then the tests' npm packages (axe-core), at the versions of their lock file.
-  web)
+  # for the tests, then their npm packages (axe-core), at the versions of their lock file.
+  web | web-test)
     packages+=(emscripten googletest console-setup-linux chromium chromium-driver python3-selenium)
     command -v node >/dev/null 2>&1 || packages+=(nodejs)
     command -v npm >/dev/null 2>&1 || packages+=(npm)
-    npm_folder=tests/web ;;
-  *) echo "deps: unknown target '$1' (arm64, s390x, i686, windows, web, package, check, reproducible or portable)" >&2; exit 2 ;;
+    if [ "$1" = web-test ]; then npm_folder=tests/web; fi ;;
+  *) echo "deps: unknown target '$1' (arm64, s390x, i686, windows, web, web-test, package, check, reproducible or portable)" >&2; exit 2 ;;
 esac
 if [ -n "$foreign" ] && [ "$unpacked" = 0 ]; then
   for p in "${target_libraries[@]}"; do packages+=("$p:$foreign"); done

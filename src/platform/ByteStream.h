@@ -1,7 +1,8 @@
 #pragma once
 // ByteStream: one of the process's standard handles as the operating system gives it, below
-// the buffering of StandardStreams. POSIX descriptors implement it in terminal/; each system's
-// own rules (interrupted and non-blocking calls, a closed pipe, where a failure is told) stay
+// the buffering of StandardStreams. POSIX descriptors implement it in terminal/ (PosixStream),
+// Win32 handles in windows/ (HandleStream); a page has no standard handles. Each system's own
+// rules (interrupted and non-blocking calls, a closed pipe, where a failure is told) stay
 // behind it.
 
 #include <cstddef>

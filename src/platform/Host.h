@@ -1,7 +1,8 @@
 #pragma once
 // Host: the narrow boundary between the PC services and whatever really shows the page and
-// delivers keys. The headless host keeps everything in memory for tests and batch runs; the
-// terminal host shows the page in a real terminal.
+// delivers keys. The headless host keeps everything in memory for tests; the stream and
+// line-mode hosts serve batch runs; the terminal host (terminal/), the Windows console host
+// (windows/) and the web host (web/) show the page to people.
 
 #include <chrono>
 #include <cstdint>

@@ -646,12 +646,6 @@ TEST_F(TerminalHostTest, AWaitForRedirectedInputWatchesTheTerminal) {
 // short with the rest of the output kept: the program reads the Break at its key wait, and the
 // rest goes out, in order and whole, at the end; other keys leave the wait on.
 TEST_F(TerminalHostTest, AWaitForRedirectedOutputWatchesTheTerminalAndLosesNothing) {
-#ifdef ROOTFIND_EMULATED
-    // Under qemu's user-mode emulation this test's process spins in user code once its reader
-    // thread runs beside the held output (seen on arm64, never natively, nor under ASan); the
-    // native builds of every architecture run it.
-    GTEST_SKIP() << "spins under user-mode emulation";
-#endif
     TestPipe pipe;
     const std::size_t filled = pipe.fill();
     ASSERT_GT(filled, 0U);
@@ -669,14 +663,9 @@ TEST_F(TerminalHostTest, AWaitForRedirectedOutputWatchesTheTerminalAndLosesNothi
     EXPECT_EQ(host->readKey(), (KeyCode{0x03, 0x2E}));
     std::string written = pipe.take();
     EXPECT_EQ(written.size(), filled) << "nothing of the output went out: the reader took nothing";
-    std::thread reader([&] {
-        for (int i = 0; i < 200 && written.size() < filled + text.size(); ++i) {
-            written += pipe.take();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
+    // The pipe, emptied, holds the rest whole: the end writes it without a reader beside it.
+    ASSERT_LT(text.size(), filled);
     host->finish();
-    reader.join();
     written += pipe.take();
     EXPECT_EQ(written.substr(filled), text) << "the rest written at the end, in order";
 }

@@ -25,11 +25,11 @@ bool inTheDatabase(const std::string& term) {
 }
 
 TEST(BuiltinTerminfo, EachDescriptionIsTheDatabaseEntry) {
-    int compared = 0;
+    // Every built-in type has its entry in ncurses-base or ncurses-term, which the build's
+    // dependencies install.
     for (const std::string_view type : builtinTerminalTypes()) {
         const std::string term(type);
-        if (!inTheDatabase(term)) continue;
-        ++compared;
+        ASSERT_TRUE(inTheDatabase(term)) << term << " has no entry in this machine's terminfo";
         const Terminfo database = readTerminfo(term);
         const Terminfo builtin = builtinTerminfo(term);
         EXPECT_TRUE(builtin.found) << term;
@@ -39,7 +39,6 @@ TEST(BuiltinTerminfo, EachDescriptionIsTheDatabaseEntry) {
         EXPECT_EQ(builtin.cursorShapes, database.cursorShapes) << term << ": Ss";
         EXPECT_EQ(builtin.cursorAddress, database.cursorAddress) << term << ": cup";
     }
-    if (compared == 0) GTEST_SKIP() << "this machine's terminfo has none of the built-in types";
 }
 
 TEST(BuiltinTerminfo, OnlyTheCommonTerminalsAreBuiltIn) {

@@ -126,7 +126,7 @@ TEST(Terminfo, LineModeForTheEntriesInTheDatabase) {
     } cases[] = {{"dumb", true}, {"vt52", true}, {"xterm", false}, {"vt100", false}, {"linux", false}};
     for (const auto& c : cases) {
         const Terminfo terminfo = readTerminfo(c.term);
-        if (!terminfo.found) GTEST_SKIP() << "this machine's terminfo lacks " << c.term;
+        ASSERT_TRUE(terminfo.found) << "this machine's terminfo lacks " << c.term;
         EXPECT_EQ(profile({{"TERM", c.term}}, terminfo).lineMode, c.lineMode) << c.term;
     }
 }

@@ -21,6 +21,8 @@ import zipfile
 
 import yaml
 
+from release import arguments
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 MEMBERS = {"rootfind.exe", "README.txt", "LICENSE"}
 # Every field the manifests hold is checked below: one that is not is a fault.
@@ -131,11 +133,7 @@ def check_scoop(path, release, sha256, members):
 
 
 def main():
-    if len(sys.argv) != 3:
-        sys.exit("usage: check_release.py BUILD ZIP")
-    build, zip_path = sys.argv[1:]
-    with open(os.path.join(build, "windows-release.json"), encoding="utf-8") as f:
-        release = json.load(f)
+    build, zip_path, release = arguments("check_release.py")
     name = os.path.basename(zip_path)
     expect("the zip's name", name, release["zip"])
     if not release["url"].endswith("/" + name):

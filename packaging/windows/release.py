@@ -39,12 +39,17 @@ def yaml_file(path, kind, fields):
         f.write("\n".join(lines) + "\n")
 
 
-def main():
+def arguments(program):
+    """BUILD and ZIP from the command line, and what the build says of the release."""
     if len(sys.argv) != 3:
-        sys.exit("usage: release.py BUILD ZIP")
+        sys.exit(f"usage: {program} BUILD ZIP")
     build, zip_path = sys.argv[1:]
     with open(os.path.join(build, "windows-release.json"), encoding="utf-8") as f:
-        release = json.load(f)
+        return build, zip_path, json.load(f)
+
+
+def main():
+    build, zip_path, release = arguments("release.py")
     name = os.path.basename(zip_path)
     if name != release["zip"]:
         sys.exit(f"release: the zip is {name}, but the build makes {release['zip']}")

@@ -20,7 +20,7 @@ using rootfind::platform::Cell;
 
 struct Screen {
     rootfind::platform::HeadlessHost host;
-    rootfind::platform::Pc pc{host};
+    rootfind::platform::Pc pc{host, host.handles()};
     rootfind::screen::Console console{pc};
     Screen() {
         console.readStartState();

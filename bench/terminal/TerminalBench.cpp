@@ -171,7 +171,7 @@ public:
     explicit RecordingHost(const char* term)
         : renderer_(optionsFor(term), rootfind::platform::TerminalSize{25, 80}) {}
 
-    void present(const rootfind::platform::Display& d) override {
+    void record(const rootfind::platform::Display& d) override {
         pending_ = d;
         havePending_ = true;
     }
@@ -198,7 +198,7 @@ public:
         f.shapeStart = d.cursorShape.start;
         f.shapeStop = d.cursorShape.stop;
         frames.push_back(f);
-        renderer_.update(d);
+        renderer_.record(d);
         frameBytes.push_back(renderer_.takeOutput().size());
     }
 
@@ -235,7 +235,7 @@ Recorded record(const char* term, int passes) {
         host.typeKey(rootfind::platform::KeyCode{c, c == '\r' ? std::uint8_t{0x1C} : std::uint8_t{0}});
         host.typingPause();
     }
-    rootfind::platform::Pc pc(host);
+    rootfind::platform::Pc pc(host, host.handles());
     rootfind::solver::RootfindModule module;
     (void)rootfind::lifetime::startUp(pc, module);
     host.show();
@@ -305,7 +305,7 @@ void BM_RendererTypedKey(benchmark::State& state) {
     rootfind::platform::Display page;
     for (Cell& c : page.cells) c = Cell{0x20, 0x21};
     renderer.scrolled(page, rootfind::platform::Region{0, 0, 23, 79}, 0);
-    renderer.update(page);
+    renderer.record(page);
     (void)renderer.takeOutput();
     unsigned i = 0;
     for (auto _ : state) {
@@ -313,7 +313,7 @@ void BM_RendererTypedKey(benchmark::State& state) {
         page.at(9, column) = Cell{static_cast<std::uint8_t>('0' + i % 10), 0x21};
         page.cursorRow = 9;
         page.cursorColumn = static_cast<std::uint8_t>(column + 1);
-        renderer.update(page);
+        renderer.record(page);
         benchmark::DoNotOptimize(renderer.takeOutput());
         ++i;
     }
@@ -332,7 +332,7 @@ void BM_RendererWholeScreen(benchmark::State& state) {
     renderer.scrolled(pages[0], rootfind::platform::Region{0, 0, 23, 79}, 0);
     unsigned i = 0;
     for (auto _ : state) {
-        renderer.update(pages[i++ % 2]);
+        renderer.record(pages[i++ % 2]);
         benchmark::DoNotOptimize(renderer.takeOutput());
     }
 }

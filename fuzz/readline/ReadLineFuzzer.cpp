@@ -35,9 +35,9 @@ public:
         if (reader != nullptr) check();
         return HeadlessHost::readKey();
     }
-    platform::ReadResult readStandardInput() override {
+    // Before every read of standard input.
+    void present() override {
         if (reader != nullptr) check();
-        return HeadlessHost::readStandardInput();
     }
 
     void check() const {
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             host.typeKey({data[i], 0});
         }
     }
-    platform::Pc pc(host);
+    platform::Pc pc(host, host.handles());
     lifetime::RunTime rt(pc, arith::Backend::Software);
     rt.console.readStartState();
     rt.console.setCursor(kStartRow, static_cast<std::uint8_t>(host.startColumn));

@@ -91,8 +91,8 @@ public:
         screen_->feed("\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H");
     }
 
-    void present(const Display& page) override {
-        renderer_.update(page);
+    void record(const Display& page) override {
+        renderer_.record(page);
         send(renderer_.takeOutput());
         restore_ = renderer_.restoreSequence();
         view_.fit(size_, page.rows, page.columns);
@@ -197,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned startColumn = in.ConsumeIntegralInRange(0U, terminal.columns - 1);
 
     Rendered host(options, terminal, startRow, startColumn);
-    Pc pc(host);
+    Pc pc(host, host.handles());
     for (unsigned n = 0; n < kMostOperations && in.remaining_bytes() > 0; ++n) {
         Display& page = pc.display();
         const unsigned rows = page.rows;
@@ -244,12 +244,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             case 5:
             case 6:
-                pc.present();
+                pc.record();
                 break;
             case 7:  // as the terminal host has it: in a wait (after a frame), then a frame at once
-                pc.present();
+                pc.record();
                 host.resize({dimension(in, 1, 25, 40), dimension(in, kLeastColumns, 80, 120)});
-                pc.present();
+                pc.record();
                 break;
             case 8: {  // a mode change: another page size
                 constexpr struct { std::uint8_t mode, columns, rows; } kModes[] = {
@@ -259,16 +259,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
             case 9:  // a stop while the program waits (after a frame), then the frame after it
-                pc.present();
+                pc.record();
                 host.stop(in);
-                pc.present();
+                pc.record();
                 break;
             default:
                 host.bell();
                 break;
         }
     }
-    pc.present();
+    pc.record();
     host.finish();
     return 0;
 }

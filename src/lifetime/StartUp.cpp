@@ -20,7 +20,7 @@ int libraryFault(platform::Pc& pc, std::uint16_t code) {
     for (std::uint16_t number : {message::kStartUpHeading, code}) {
         for (char ch : messageText(number)) pc.directConsoleOutput(static_cast<std::uint8_t>(ch));
     }
-    pc.present();
+    pc.record();
     return kLibraryFaultExitCode;
 }
 
@@ -106,7 +106,7 @@ int TopLevel::shutDown(int exitCode) {
         if (rt_.console.screenUsed()) rt_.console.restoreScreen();
         if (breakStateSaved_) rt_.pc.setBreakChecking(savedBreakChecking_);
     }
-    rt_.pc.present();
+    rt_.pc.record();
     return exitCode;
 }
 

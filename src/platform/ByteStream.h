@@ -31,6 +31,9 @@ public:
     // The last count bytes read were not used: an input that can seek moves back over them, so
     // that whoever reads it next starts where the program stopped. Others keep them.
     virtual void giveBack(std::size_t count) { static_cast<void>(count); }
+    // The end of the run: what an earlier write kept (a wait that Break cut short) goes out,
+    // however long the reader takes.
+    virtual void drain() {}
 };
 
 }  // namespace rootfind::platform

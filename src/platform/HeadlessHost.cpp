@@ -24,25 +24,25 @@ void HeadlessHost::flushKeys() {
     while (!keys_.empty() && !keys_.front().pause) keys_.pop_front();
 }
 
-ReadResult HeadlessHost::readStandardInput() {
-    if (readFault_) {
-        ReadResult r{ReadResult::Status::Fault, 0, *readFault_};
-        readFault_.reset();
+ReadResult HeadlessHost::Handles::read() {
+    if (readFault) {
+        ReadResult r{ReadResult::Status::Fault, 0, *readFault};
+        readFault.reset();
         return r;
     }
-    if (input_.empty()) return ReadResult{ReadResult::Status::End, 0, {}};
-    const std::uint8_t byte = input_.front();
-    input_.pop_front();
+    if (input.empty()) return ReadResult{ReadResult::Status::End, 0, {}};
+    const std::uint8_t byte = input.front();
+    input.pop_front();
     return ReadResult{ReadResult::Status::Byte, byte, {}};
 }
 
-std::optional<DeviceFault> HeadlessHost::writeStandardOutput(std::span<const std::uint8_t> bytes) {
-    if (writeFault_) {
-        const DeviceFault fault = *writeFault_;
-        writeFault_.reset();
+std::optional<DeviceFault> HeadlessHost::Handles::write(std::span<const std::uint8_t> bytes) {
+    if (writeFault) {
+        const DeviceFault fault = *writeFault;
+        writeFault.reset();
         return fault;
     }
-    output_.insert(output_.end(), bytes.begin(), bytes.end());
+    output.insert(output.end(), bytes.begin(), bytes.end());
     return std::nullopt;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// HeadlessHost: a host with everything in memory. Tests script the keyboard and standard
-// input and read back standard output, beeps and the page.
+// HeadlessHost: a host with everything in memory, the device with its standard handles beside
+// it (handles()). Tests script the keyboard and standard input and read back standard output,
+// beeps and the page; the handles write and read at once, unbuffered, and fail when a test
+// says so.
 
 #include <cstddef>
 #include <deque>
@@ -12,7 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Host.h"
+#include "platform/Device.h"
+#include "platform/StandardHandles.h"
 
 namespace rootfind::platform {
 
@@ -21,18 +24,17 @@ struct KeyboardScriptEnded : std::runtime_error {
     KeyboardScriptEnded() : std::runtime_error("the scripted keyboard ran out of keys") {}
 };
 
-class HeadlessHost : public Host {
+class HeadlessHost : public Device {
 public:
     HeadlessHost() = default;
     explicit HeadlessHost(StartState start) : start_(std::move(start)) {}
 
+    // The standard handles, for the Pc beside the device: Pc pc(host, host.handles()).
+    StandardHandles& handles() { return handles_; }
+
     // --- Set-up by tests ---
     StartState& start() { return start_; }
-    void setRedirected(Handle handle, bool redirected) {
-        const bool input = handle == Handle::StandardInput ? !redirected : isConsole(Handle::StandardInput);
-        const bool output = handle == Handle::StandardOutput ? !redirected : isConsole(Handle::StandardOutput);
-        setConsoleHandles(input, output);
-    }
+    void setRedirected(Handle handle, bool redirected) { handles_.setRedirected(handle, redirected); }
     // Keys typed together: all of them are waiting while the first is handled.
     void typeKeys(std::initializer_list<KeyCode> keys) {
         for (KeyCode k : keys) keys_.push_back(Key{k, false});
@@ -45,32 +47,30 @@ public:
     // A pause in the typing: no key is waiting until the program asks for the next one.
     void typingPause() { keys_.push_back(Key{{}, true}); }
     void feedStandardInput(std::string_view bytes) {
-        input_.insert(input_.end(), bytes.begin(), bytes.end());
+        handles_.input.insert(handles_.input.end(), bytes.begin(), bytes.end());
     }
-    // Called with the page each time it is shown (before every wait): tests look at the
+    // Called with the page each time it is recorded (before every wait): tests look at the
     // screen the user would see at that moment.
-    void onPresent(std::function<void(const Display&)> observer) { observer_ = std::move(observer); }
+    void onRecord(std::function<void(const Display&)> observer) { observer_ = std::move(observer); }
     // The next read of standard input (or write of standard output) fails with this fault.
-    void failNextRead(DeviceFault fault) { readFault_ = fault; }
-    void failNextWrite(DeviceFault fault) { writeFault_ = fault; }
+    void failNextRead(DeviceFault fault) { handles_.readFault = fault; }
+    void failNextWrite(DeviceFault fault) { handles_.writeFault = fault; }
 
     // --- Observations ---
-    const std::vector<std::uint8_t>& standardOutput() const { return output_; }
+    const std::vector<std::uint8_t>& standardOutput() const { return handles_.output; }
     std::string_view standardOutputText() const {
-        return {reinterpret_cast<const char*>(output_.data()), output_.size()};
+        return {reinterpret_cast<const char*>(handles_.output.data()), handles_.output.size()};
     }
     int bells() const { return bells_; }
     std::size_t keysLeft() const;
-    std::size_t inputLeft() const { return input_.size(); }
+    std::size_t inputLeft() const { return handles_.input.size(); }
 
-    // --- Host ---
+    // --- Device ---
     const StartState& startState() const override { return start_; }
     bool keyWaiting() override;
     KeyCode readKey() override;
     void flushKeys() override;
-    ReadResult readStandardInput() override;
-    std::optional<DeviceFault> writeStandardOutput(std::span<const std::uint8_t> bytes) override;
-    void present(const Display& display) override {
+    void record(const Display& display) override {
         if (observer_) observer_(display);
     }
     void bell() override { ++bells_; }
@@ -84,12 +84,22 @@ private:
         bool pause;
     };
 
+    // Both handles the console until a test redirects one.
+    struct Handles : StandardHandles {
+        Handles() : StandardHandles(true, true) {}
+        void setRedirected(Handle handle, bool redirected) { setConsole(handle, !redirected); }
+        ReadResult read() override;
+        std::optional<DeviceFault> write(std::span<const std::uint8_t> bytes) override;
+
+        std::deque<std::uint8_t> input;
+        std::vector<std::uint8_t> output;
+        std::optional<DeviceFault> readFault;
+        std::optional<DeviceFault> writeFault;
+    };
+
     StartState start_{};
     std::deque<Key> keys_;
-    std::deque<std::uint8_t> input_;
-    std::vector<std::uint8_t> output_;
-    std::optional<DeviceFault> readFault_;
-    std::optional<DeviceFault> writeFault_;
+    Handles handles_;
     int bells_ = 0;
     std::function<void(const Display&)> observer_;
 };

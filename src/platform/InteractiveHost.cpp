@@ -10,7 +10,7 @@ bool InteractiveHost::keyWaiting() {
 }
 
 KeyCode InteractiveHost::readKey() {
-    sendFrame();
+    present();
     for (;;) {
         if (breaks_ > 0) {
             --breaks_;
@@ -31,13 +31,18 @@ void InteractiveHost::flushKeys() {
     breaks_ = 0;
 }
 
-void InteractiveHost::present(const Display& display) {
+void InteractiveHost::record(const Display& display) {
     frame_ = display;
     framePending_ = true;
 }
 
+void InteractiveHost::present() {
+    writeOutHandles();
+    presentFrame(lastFrame());
+}
+
 void InteractiveHost::pause(std::chrono::milliseconds duration) {
-    sendFrame();
+    present();
     const auto deadline = std::chrono::steady_clock::now() + duration;
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());

@@ -1,12 +1,13 @@
 #pragma once
-// InteractiveHost: what every host for people shares, whatever shows the page and delivers the
-// keys. The page presented is only recorded, and shown when the program waits (a key, a pause,
-// standard input) or ends, so that the cursor switched off and on around a key's processing
-// never reaches the screen. Keys wait in a queue of the keyboard buffer's size, Ctrl-Break
+// InteractiveHost: the device that every host for people shares, whatever shows the page and
+// delivers the keys. The page is only recorded, and presented when the program waits (a key, a
+// pause, standard input) or ends, so that the cursor switched off and on around a key's
+// processing never reaches the screen; what the program wrote to redirected output goes out
+// first. Keys wait in a queue of the keyboard buffer's size, Ctrl-Break
 // beside them as a count; "is a key waiting" never waits; the pause runs to its deadline
 // whatever comes meanwhile.
 //
-// A host fills in the hooks: showPage (before every wait), takeEvents (what came, without
+// A host fills in the hooks: presentFrame (the frame reaching the person), takeEvents (what came, without
 // waiting), waitForEvents (the one place that blocks, up to a time) and dropTypedInput (the
 // keyboard flush), plus Host::scrolled as the scroll hint where it can scroll. Its events reach
 // the queue through typeKey and typeBreak. A host reads no more of its input than keyRoom
@@ -18,11 +19,11 @@
 #include <deque>
 #include <optional>
 
-#include "platform/Host.h"
+#include "platform/Device.h"
 
 namespace rootfind::platform {
 
-class InteractiveHost : public Host {
+class InteractiveHost : public Device {
 public:
     // The PC's keyboard buffer holds fifteen keys.
     static constexpr std::size_t kKeyBufferSize = 15;
@@ -30,13 +31,16 @@ public:
     bool keyWaiting() override;
     KeyCode readKey() override;
     void flushKeys() override;
-    void present(const Display& display) override;
+    void record(const Display& display) override;
+    // The frame last recorded reaches the person, redirected output written out first: before
+    // every wait, and after a redraw.
+    void present() override;
     void pause(std::chrono::milliseconds duration) override;
 
 protected:
-    // Shows the frame last presented (null before the first) and whatever else must be out
-    // before the program waits.
-    virtual void showPage(const Display* frame) = 0;
+    // Presents the frame last recorded (null before the first) and whatever else of the
+    // device must be out before the program waits.
+    virtual void presentFrame(const Display* frame) = 0;
     // Takes what has come (keys, Ctrl-Break, a resize) without waiting.
     virtual void takeEvents() = 0;
     // Waits until something comes or upTo passes (none: no limit), and takes it.
@@ -49,8 +53,6 @@ protected:
     // How many more keys the queue takes before it is full.
     std::size_t keyRoom() const { return keys_.size() < kKeyBufferSize ? kKeyBufferSize - keys_.size() : 0; }
 
-    // Shows the last frame through showPage: before every wait, and after a redraw.
-    void sendFrame() { showPage(framePending_ ? &frame_ : nullptr); }
     const Display* lastFrame() const { return framePending_ ? &frame_ : nullptr; }
 
 private:

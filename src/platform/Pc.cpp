@@ -1,12 +1,31 @@
 #include "platform/Pc.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace rootfind::platform {
 
-Pc::Pc(Host& host) : host_(host) {
-    const VideoState& video = host.startState().video;
+namespace {
+
+// The Pc whose host is ended should the process exit while it runs.
+Pc* gRunning = nullptr;
+
+void finishRunningAtExit() {
+    if (gRunning != nullptr) gRunning->finish();
+}
+
+}  // namespace
+
+Pc::Pc(Host host) : Pc(*host.device, *host.handles) { owned_ = std::move(host); }
+
+Pc::Pc(Device& device, StandardHandles& handles) : device_(device), handles_(handles) {
+    device_.useHandles(&handles_);
+    gRunning = this;
+    static const bool registered = std::atexit(finishRunningAtExit) == 0;
+    static_cast<void>(registered);
+    const VideoState& video = device_.startState().video;
     display_.mode = video.mode;
     display_.columns = video.columns;
     display_.rows = video.rows == 0 ? kPageRows : video.rows;
@@ -17,6 +36,19 @@ Pc::Pc(Host& host) : host_(host) {
     display_.cursorRow = video.cursorRow;
     display_.cursorColumn = video.cursorColumn;
     display_.cursorShape = video.cursorShape;
+}
+
+Pc::~Pc() {
+    finish();
+    device_.useHandles(nullptr);
+}
+
+void Pc::finish() {
+    if (finished_) return;
+    finished_ = true;
+    if (gRunning == this) gRunning = nullptr;
+    device_.finish();
+    handles_.finish();
 }
 
 void Pc::setMode(std::uint8_t mode, std::uint8_t columns, std::uint8_t rows) {
@@ -35,7 +67,7 @@ void Pc::setCursorPosition(std::uint8_t row, std::uint8_t column) {
 }
 
 void Pc::scrollUp(std::uint8_t lines, std::uint8_t attribute, Region region) {
-    host_.scrolled(display_, region, lines);
+    device_.scrolled(display_, region, lines);
     // Locals, so that the cell stores (bytes, which may alias anything) do not make the
     // compiler reload the display's fields on every cell.
     Cell* const cells = display_.cells.data();
@@ -68,49 +100,50 @@ void Pc::loadPalette() {
 }
 
 bool Pc::keyWaiting() {
-    host_.present(display_);
-    return host_.keyWaiting();
+    device_.record(display_);
+    return device_.keyWaiting();
 }
 
 KeyCode Pc::readKey() {
-    host_.present(display_);
-    return host_.readKey();
+    device_.record(display_);
+    return device_.readKey();
 }
 
 void Pc::directConsoleOutput(std::uint8_t code) {
-    if (host_.isConsole(Handle::StandardOutput)) {
+    if (handles_.isConsole(Handle::StandardOutput)) {
         teletype(code);
     } else {
         const std::uint8_t byte[1] = {code};
-        (void)host_.writeStandardOutput(byte);
+        (void)handles_.write(byte);
     }
 }
 
 std::optional<DeviceFault> Pc::writeStandardOutput(std::span<const std::uint8_t> bytes) {
-    if (host_.isConsole(Handle::StandardOutput)) {
+    if (handles_.isConsole(Handle::StandardOutput)) {
         for (std::uint8_t b : bytes) teletype(b);
         return std::nullopt;
     }
-    return host_.writeStandardOutput(bytes);
+    return handles_.write(bytes);
 }
 
 ReadResult Pc::readStandardInput() {
-    host_.present(display_);
-    return host_.readStandardInput();
+    device_.record(display_);
+    device_.present();
+    return handles_.read();
 }
 
 // Any key that puts an entry into the keyboard buffer ends the wait: an extended key (an
 // arrow, a function key, Home, Del ...) gives 00h, as the service does before it gives the
 // scan code at the next call. Shift keys alone put no entry there and are never read.
 std::uint8_t Pc::flushAndReadCharacter() {
-    host_.flushKeys();
-    host_.present(display_);
-    return host_.readKey().character;
+    device_.flushKeys();
+    device_.record(display_);
+    return device_.readKey().character;
 }
 
 void Pc::pause(std::chrono::milliseconds duration) {
-    host_.present(display_);
-    host_.pause(duration);
+    device_.record(display_);
+    device_.pause(duration);
 }
 
 // The teletype of the console device: bell, backspace, carriage return and line feed act;
@@ -118,7 +151,7 @@ void Pc::pause(std::chrono::milliseconds duration) {
 void Pc::teletype(std::uint8_t code) {
     switch (code) {
         case 0x07:
-            host_.bell();
+            device_.bell();
             return;
         case 0x08:
             if (display_.cursorColumn > 0) --display_.cursorColumn;

@@ -1,6 +1,7 @@
 #pragma once
 // Pc: the firmware and operating-system services that the run time calls, each named after
-// the service it stands for, implemented once on an in-memory display over a Host.
+// the service it stands for, implemented once on an in-memory display over a Host: the device
+// and the standard handles, which the Pc owns and ends.
 
 #include <chrono>
 #include <cstdint>
@@ -10,14 +11,27 @@
 #include <string_view>
 
 #include "platform/Display.h"
+#include "platform/Device.h"
 #include "platform/Host.h"
+#include "platform/StandardHandles.h"
 #include "platform/Types.h"
 
 namespace rootfind::platform {
 
 class Pc {
 public:
-    explicit Pc(Host& host);
+    // The run's host, as makeHost builds it. Should the process exit while the Pc runs, its
+    // host is ended at exit as at the Pc's end.
+    explicit Pc(Host host);
+    // A device and handles the caller keeps, to look at them (tests, benchmarks, tools).
+    Pc(Device& device, StandardHandles& handles);
+    ~Pc();
+    Pc(const Pc&) = delete;
+    Pc& operator=(const Pc&) = delete;
+
+    // The end of the run: the device presents the page recorded last and is put back as found,
+    // then the standard handles write out what they hold; idempotent.
+    void finish();
 
     // --- Firmware video ---------------------------------------------------------------
     // 00h: sets a text mode of columns x rows; clears the page and resets the cursor.
@@ -37,11 +51,11 @@ public:
     // --- Firmware keyboard and machine information --------------------------------------
     bool keyWaiting();
     KeyCode readKey();
-    const MachineInfo& machineInfo() const { return host_.startState().machine; }
+    const MachineInfo& machineInfo() const { return device_.startState().machine; }
     // Whether the console and the machine information, or the arithmetic unit, could be set up
     // when the run started.
-    bool machineSetUpFails() const { return host_.startState().machineSetUpFails; }
-    bool arithmeticSetUpFails() const { return host_.startState().arithmeticSetUpFails; }
+    bool machineSetUpFails() const { return device_.startState().machineSetUpFails; }
+    bool arithmeticSetUpFails() const { return device_.startState().arithmeticSetUpFails; }
 
     // --- DOS ----------------------------------------------------------------------------
     // 06h: direct console output. On the console, at the display's cursor with teletype
@@ -53,29 +67,33 @@ public:
     ReadResult readStandardInput();
     // 44h/00h: is the handle the console device. The one record of it: a handle that is not
     // the console is redirected, for the whole run.
-    bool isConsole(Handle handle) const { return host_.isConsole(handle); }
+    bool isConsole(Handle handle) const { return handles_.isConsole(handle); }
     bool redirected(Handle handle) const { return !isConsole(handle); }
     // 33h.
-    bool breakChecking() const { return host_.breakChecking(); }
-    void setBreakChecking(bool on) { host_.setBreakChecking(on); }
+    bool breakChecking() const { return device_.breakChecking(); }
+    void setBreakChecking(bool on) { device_.setBreakChecking(on); }
     // 0Ch alone, and 0Ch with 07h: flush, then wait for a key; its character code, 00h for
     // an extended key.
-    void flushKeyboard() { host_.flushKeys(); }
+    void flushKeyboard() { device_.flushKeys(); }
     std::uint8_t flushAndReadCharacter();
     // 30h, the environment block, the size of the memory block granted.
-    DosVersion version() const { return host_.startState().version; }
-    std::span<const std::string> environment() const { return host_.startState().environment; }
-    std::uint32_t memoryGranted() const { return host_.startState().memoryBytes; }
+    DosVersion version() const { return device_.startState().version; }
+    std::span<const std::string> environment() const { return device_.startState().environment; }
+    std::uint32_t memoryGranted() const { return device_.startState().memoryBytes; }
 
     void pause(std::chrono::milliseconds duration);
-    // Shows the page as it is now; the run time calls it before the program ends.
-    void present() { host_.present(display_); }
+    // Records the page as it is now for the device; the run time calls it before the program
+    // ends, and the device presents it then.
+    void record() { device_.record(display_); }
 
 private:
     void teletype(std::uint8_t code);
     void teletypeLineFeed();
 
-    Host& host_;
+    Host owned_;  // empty when the caller keeps the device and handles
+    Device& device_;
+    StandardHandles& handles_;
+    bool finished_ = false;
     Display display_;
 };
 

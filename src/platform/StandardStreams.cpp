@@ -9,10 +9,11 @@ constexpr std::size_t kOutputBlock = 4096;
 
 }  // namespace
 
-StandardStreams::StandardStreams(std::unique_ptr<ByteStream> input, std::unique_ptr<ByteStream> output)
-    : input_(std::move(input)), output_(std::move(output)) {}
+StandardStreams::StandardStreams(std::unique_ptr<ByteStream> input, std::unique_ptr<ByteStream> output,
+                                 ConsoleHandles console)
+    : StandardHandles(console.input, console.output), input_(std::move(input)), output_(std::move(output)) {}
 
-ReadResult StandardStreams::readByte() {
+ReadResult StandardStreams::read() {
     if (inPos_ == inLength_ && !inEnded_) {
         // About to wait for input: what the program wrote goes out first, so that a program at
         // the other end of a pipe sees the prompt it is to answer. A failed write is told by
@@ -45,8 +46,11 @@ std::optional<DeviceFault> StandardStreams::write(std::span<const std::uint8_t> 
 
 std::optional<DeviceFault> StandardStreams::flush() {
     if (out_.empty()) return std::nullopt;
-    const bool written = output_ != nullptr && output_->write(out_);
-    out_.clear();
+    // The block leaves out_ before the stream has it, so that a finish from inside the
+    // stream's wait does not write it twice.
+    writing_.swap(out_);
+    const bool written = output_ != nullptr && output_->write(writing_);
+    writing_.clear();
     if (written) return std::nullopt;
     outFault_ = DeviceFault{DeviceError::WriteFault, false};
     return outFault_;
@@ -54,6 +58,7 @@ std::optional<DeviceFault> StandardStreams::flush() {
 
 void StandardStreams::finish() {
     (void)flush();
+    if (output_ != nullptr) output_->drain();
     if (inLength_ > inPos_) {
         if (input_ != nullptr) input_->giveBack(inLength_ - inPos_);
         inPos_ = inLength_;

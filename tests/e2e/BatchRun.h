@@ -30,7 +30,7 @@ inline std::string runBatch(std::string_view input, arith::Backend backend) {
     host.setRedirected(platform::Handle::StandardInput, true);
     host.setRedirected(platform::Handle::StandardOutput, true);
     host.feedStandardInput(input);
-    platform::Pc pc(host);
+    platform::Pc pc(host, host.handles());
     solver::RootfindModule module;
     const int exitCode = lifetime::startUp(pc, module);
     return std::string(host.standardOutputText()) + "[exit " + std::to_string(exitCode) + "]\r\n";

@@ -24,12 +24,12 @@ std::string rowOf(const Display& d, unsigned row) { return test::withoutTrailing
 
 struct Program {
     platform::HeadlessHost host;
-    platform::Pc pc{host};
+    platform::Pc pc{host, host.handles()};
     solver::RootfindModule module;
     std::vector<Display> shown;  // the page each time the program waited
 
     Program() {
-        host.onPresent([this](const Display& d) { shown.push_back(d); });
+        host.onRecord([this](const Display& d) { shown.push_back(d); });
     }
     // Both standard handles redirected, as in a pipeline.
     void batch(std::string_view input) {

@@ -35,10 +35,10 @@ class Scenarios : public ::testing::TestWithParam<Scenario> {};
 TEST_P(Scenarios, RunAsWrittenOnTheInMemoryHost) {
     const Scenario& scenario = GetParam();
     platform::HeadlessHost host;
-    platform::Pc pc{host};
+    platform::Pc pc{host, host.handles()};
     solver::RootfindModule module;
     test::scenario::RecordedRun run;
-    host.onPresent([&](const Display& d) { run.frames.push_back(snapshotOf(d)); });
+    host.onRecord([&](const Display& d) { run.frames.push_back(snapshotOf(d)); });
     for (const Step& step : scenario.steps) {
         if (step.kind != Step::Kind::Type) continue;
         host.typingPause();

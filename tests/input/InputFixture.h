@@ -14,7 +14,7 @@
 namespace rootfind::input::testing {
 
 struct InputFixture {
-    explicit InputFixture(platform::StartState start = {}) : host(std::move(start)), pc(host), rt(pc, arith::Backend::Software) {
+    explicit InputFixture(platform::StartState start = {}) : host(std::move(start)), pc(host, host.handles()), rt(pc, arith::Backend::Software) {
         rt.console.readStartState();
         rt.texts.setCapacity(4096);
     }

@@ -127,7 +127,7 @@ TEST(UsesEnhancedKeyboard, ModelByteAndKeyboardFlags) {
 
 TEST(ReadKey, IgnoredKeysKeepTheWaitGoingSilently) {
     platform::HeadlessHost host;
-    platform::Pc pc(host);
+    platform::Pc pc(host, host.handles());
     host.typeKeys({{0, 0x01}, {0xFD, 0}, {0, 0x4C}, {'a', 0x1E}, {0xE0, 0x4B}});
     EXPECT_EQ(readKey(pc), ch('a'));
     EXPECT_EQ(host.bells(), 0);

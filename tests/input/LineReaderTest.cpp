@@ -222,7 +222,7 @@ public:
 
 TEST(LineReaderCursor, OverwriteAndInsertShapesWhileWaiting) {
     ShapeRecordingHost host;
-    platform::Pc pc(host);
+    platform::Pc pc(host, host.handles());
     host.pc = &pc;
     lifetime::RunTime rt(pc, arith::Backend::Software);
     rt.console.readStartState();

@@ -92,7 +92,7 @@ public:
 
 struct Machine {
     platform::HeadlessHost host;
-    platform::Pc pc{host};
+    platform::Pc pc{host, host.handles()};
     TestModule module;
 
     int start() { return startUp(pc, module); }

@@ -22,7 +22,7 @@ inline arith::Single single(float value) { return arith::Single::fromFloat(value
 // The screen starts with the cursor at row 1, column 1 of an 80 x 25 page.
 struct PrinterFixture {
     explicit PrinterFixture(arith::Backend backend = arith::Backend::Software)
-        : pc(host), console(pc), unit(backend), printer(console, unit) {
+        : pc(host, host.handles()), console(pc), unit(backend), printer(console, unit) {
         console.readStartState();
     }
 

@@ -1,6 +1,7 @@
-// The part every interactive host shares: the frame shown only when the program waits, the
-// key queue with Ctrl-Break ahead of the keys, the flush, the pause to its deadline, and a
-// queue that tells its hooks when it is full.
+// The device every interactive host shares: the frame recorded and presented only when the
+// program waits (redirected output written out first), the key queue with Ctrl-Break ahead of
+// the keys, the flush, the pause to its deadline, and a queue that tells its hooks when it is
+// full.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 #include "platform/InteractiveHost.h"
 #include "platform/PcKeys.h"
+#include "platform/StandardHandles.h"
 
 namespace rootfind::platform {
 namespace {
@@ -28,8 +30,6 @@ public:
     };
 
     const StartState& startState() const override { return start_; }
-    ReadResult readStandardInput() override { return {}; }
-    std::optional<DeviceFault> writeStandardOutput(std::span<const std::uint8_t>) override { return {}; }
     void bell() override {}
     void setBreakChecking(bool) override {}
     bool breakChecking() const override { return false; }
@@ -42,7 +42,7 @@ public:
     std::size_t room() const { return keyRoom(); }
 
 private:
-    void showPage(const Display* frame) override {
+    void presentFrame(const Display* frame) override {
         log.push_back(frame == nullptr ? "show none" : "show " + std::to_string(frame->cursorColumn));
     }
     void takeEvents() override {
@@ -73,6 +73,21 @@ private:
     StartState start_;
 };
 
+// Standard handles that tell the host's log when they are written out.
+class LoggedHandles : public StandardHandles {
+public:
+    explicit LoggedHandles(std::vector<std::string>& log) : StandardHandles(true, false), log_(log) {}
+    ReadResult read() override { return {}; }
+    std::optional<DeviceFault> write(std::span<const std::uint8_t>) override { return {}; }
+    std::optional<DeviceFault> flush() override {
+        log_.push_back("flush");
+        return {};
+    }
+
+private:
+    std::vector<std::string>& log_;
+};
+
 Display pageWithCursorAt(std::uint8_t column) {
     Display d;
     d.cursorColumn = column;
@@ -82,10 +97,10 @@ Display pageWithCursorAt(std::uint8_t column) {
 constexpr KeyCode kA{'a', 0x1E};
 constexpr KeyCode kB{'b', 0x30};
 
-TEST(InteractiveHost, TheLastFramePresentedIsShownBeforeEveryWaitAndOnlyThen) {
+TEST(InteractiveHost, TheLastFrameRecordedIsPresentedBeforeEveryWaitAndOnlyThen) {
     ScriptedHost host;
-    host.present(pageWithCursorAt(1));
-    host.present(pageWithCursorAt(2));
+    host.record(pageWithCursorAt(1));
+    host.record(pageWithCursorAt(2));
     EXPECT_FALSE(host.keyWaiting());
     EXPECT_EQ(host.log, (std::vector<std::string>{"take"})) << "looking for a key shows nothing";
     host.script.push_back({{kA}, 0});
@@ -98,7 +113,23 @@ TEST(InteractiveHost, TheLastFramePresentedIsShownBeforeEveryWaitAndOnlyThen) {
     ScriptedHost fresh;
     fresh.script.push_back({{kA}, 0});
     (void)fresh.readKey();
-    EXPECT_EQ(fresh.log.front(), "show none") << "nothing presented yet";
+    EXPECT_EQ(fresh.log.front(), "show none") << "nothing recorded yet";
+}
+
+TEST(InteractiveHost, RedirectedOutputGoesOutBeforeThePageAtEveryWait) {
+    ScriptedHost host;
+    LoggedHandles handles(host.log);
+    host.useHandles(&handles);
+    host.record(pageWithCursorAt(3));
+    (void)host.keyWaiting();
+    host.script.push_back({{kA}, 0});
+    (void)host.readKey();
+    host.pause(1ms);
+    host.present();
+    EXPECT_EQ(host.log, (std::vector<std::string>{"take", "flush", "show 3", "wait", "flush", "show 3", "wait",
+                                                  "flush", "show 3"}))
+        << "looking for a key writes nothing out; a key, a pause and a read of standard input do";
+    host.useHandles(nullptr);
 }
 
 TEST(InteractiveHost, CtrlBreakComesAheadOfTheKeysAndCountsEachBreak) {

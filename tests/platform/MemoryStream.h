@@ -3,7 +3,9 @@
 // written to it, and what was asked of it, in order.
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ByteStream.h"
@@ -18,6 +20,7 @@ struct Journal {
     std::vector<std::string> events;
     bool failWrites = false;
     bool failReads = false;
+    std::function<void()> duringWrite;  // called inside the next write, before it takes the bytes
 };
 
 class MemoryStream : public ByteStream {
@@ -33,10 +36,12 @@ public:
     }
     bool write(std::span<const std::uint8_t> bytes) override {
         j_.events.push_back("write " + std::to_string(bytes.size()));
+        if (auto during = std::exchange(j_.duringWrite, nullptr)) during();
         if (j_.failWrites) return false;
         j_.written.append(bytes.begin(), bytes.end());
         return true;
     }
+    void drain() override { j_.events.push_back("drain"); }
     void giveBack(std::size_t count) override {
         j_.events.push_back("give back " + std::to_string(count));
         j_.position -= count;

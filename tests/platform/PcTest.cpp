@@ -19,7 +19,7 @@ void consoleOut(Pc& pc, std::string_view text) {
 
 TEST(DirectConsoleOutput, TeletypeWritesAtTheCursorInTheCellsOwnColours) {
     HeadlessHost host;
-    Pc pc(host);
+    Pc pc(host, host.handles());
     Display& d = pc.display();
     d.at(3, 0).attribute = 0x21;
     d.at(3, 1).attribute = 0x4E;
@@ -35,7 +35,7 @@ TEST(DirectConsoleOutput, TeletypeWritesAtTheCursorInTheCellsOwnColours) {
 
 TEST(DirectConsoleOutput, LineFeedOnTheLastRowScrollsTheWholeDisplay) {
     HeadlessHost host;
-    Pc pc(host);
+    Pc pc(host, host.handles());
     Display& d = pc.display();
     d.at(0, 0).code = 'T';
     d.at(24, 0).code = 'L';
@@ -57,7 +57,7 @@ TEST(DirectConsoleOutput, LineFeedOnTheLastRowScrollsTheWholeDisplay) {
 TEST(DirectConsoleOutput, GoesToRedirectedStandardOutputUnchanged) {
     HeadlessHost host;
     host.setRedirected(Handle::StandardOutput, true);
-    Pc pc(host);
+    Pc pc(host, host.handles());
     consoleOut(pc, "Overflow\r\n\a");
     EXPECT_EQ(host.standardOutputText(), "Overflow\r\n\a");
     EXPECT_EQ(host.bells(), 0);
@@ -65,7 +65,7 @@ TEST(DirectConsoleOutput, GoesToRedirectedStandardOutputUnchanged) {
 
 TEST(ScrollUp, MovesOnlyTheRegionAndBlanksTheNewRows) {
     HeadlessHost host;
-    Pc pc(host);
+    Pc pc(host, host.handles());
     Display& d = pc.display();
     for (unsigned r = 0; r < 25; ++r) d.row(r)[0].code = static_cast<std::uint8_t>('A' + r);
     pc.scrollUp(2, 0x17, Region{1, 0, 23, 79});
@@ -106,7 +106,7 @@ TEST(Keyboard, FlushAndReadEndsOnAnyKeyOfTheBuffer) {
     };
     for (const Case& c : cases) {
         HeadlessHost host;
-        Pc pc(host);
+        Pc pc(host, host.handles());
         host.typeText("old");
         host.typingPause();
         host.typeKeys({c.code, KeyCode{'z', 0x2C}});

@@ -11,7 +11,7 @@
 namespace rootfind::screen::testing {
 
 struct ScreenFixture {
-    explicit ScreenFixture(platform::VideoState video = {}) : host(startWith(video)), pc(host), console(pc) {
+    explicit ScreenFixture(platform::VideoState video = {}) : host(startWith(video)), pc(host, host.handles()), console(pc) {
         console.readStartState();
     }
 

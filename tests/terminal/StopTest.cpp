@@ -66,8 +66,7 @@ bool waitForState(pid_t pid, char state) {
     ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
     ::signal(SIGTTOU, SIG_DFL);
     {
-        auto host = makeHost();
-        Pc pc(*host);
+        Pc pc(makeHost());
         pc.scrollUp(0, 0x21, Region{0, 0, 23, 79});
         pc.display().at(4, 9) = Cell{'S', 0x21};
         pc.setCursorShape(CursorShape{7, 7});

@@ -267,9 +267,10 @@ TEST_F(TerminalHostTest, KittyProtocolSwitchedOnWhenAnsweredAndOffAtTheEnd) {
 
 TEST_F(TerminalHostTest, PageIsShownWhenTheProgramWaitsAndNotBefore) {
     auto host = start();
-    Pc pc(*host);
+    const auto handles = host->standardHandles();
+    Pc pc(*host, *handles);
     pc.display().at(0, 0) = Cell{'Q', 0x21};
-    pc.present();
+    pc.record();
     EXPECT_EQ(tty.written, "") << "present only takes note";
     type("x");
     (void)pc.readKey();
@@ -278,7 +279,8 @@ TEST_F(TerminalHostTest, PageIsShownWhenTheProgramWaitsAndNotBefore) {
 
 TEST_F(TerminalHostTest, CursorHiddenWhileAKeyIsProcessedNeverReachesTheTerminal) {
     auto host = start();
-    Pc pc(*host);
+    const auto handles = host->standardHandles();
+    Pc pc(*host, *handles);
     pc.setCursorShape(CursorShape{7, 7});
     type("a");
     (void)pc.readKey();
@@ -404,7 +406,8 @@ TEST_F(TerminalHostTest, KeyPromptEndsOnAnyKeyThatPutsAnEntryInTheBuffer) {
     for (const Case& c : cases) {
         tty = ScriptedTty::State{};
         auto host = start();
-        Pc pc(*host);
+        const auto handles = host->standardHandles();
+        Pc pc(*host, *handles);
         type(c.bytes);
         type("");  // a pause
         type("k");
@@ -414,7 +417,8 @@ TEST_F(TerminalHostTest, KeyPromptEndsOnAnyKeyThatPutsAnEntryInTheBuffer) {
 
 TEST_F(TerminalHostTest, TheKeyPromptsFlushEndsAPaste) {
     auto host = start();
-    Pc pc(*host);
+    const auto handles = host->standardHandles();
+    Pc pc(*host, *handles);
     tty.available = "\x1b[200~abc";  // a paste start left in the buffer, its end never sent
     type("\x1b[A");
     EXPECT_EQ(pc.flushAndReadCharacter(), 0) << "Up, not the text [A";
@@ -500,7 +504,8 @@ TEST_F(TerminalHostTest, APauseWithAFullQueueReadsNothingMoreAndEndsOnTime) {
 
 TEST_F(TerminalHostTest, ResizeRedrawsAtOnce) {
     auto host = start();
-    Pc pc(*host);
+    const auto handles = host->standardHandles();
+    Pc pc(*host, *handles);
     pc.scrollUp(0, 0x21, Region{0, 0, 23, 79});
     pc.display().at(4, 9) = Cell{'W', 0x21};
     pc.pause(std::chrono::milliseconds(0));
@@ -516,11 +521,12 @@ TEST_F(TerminalHostTest, ResizeRedrawsAtOnce) {
 
 TEST_F(TerminalHostTest, FinishShowsTheLastPageAndLeavesTheCursorAtThePagesCursor) {
     auto host = start();
-    Pc pc(*host);
+    const auto handles = host->standardHandles();
+    Pc pc(*host, *handles);
     pc.display().at(23, 0) = Cell{'N', 0x21};
     pc.setCursorPosition(23, 0);
     pc.setCursorShape(CursorShape{0x20, 0});
-    pc.present();
+    pc.record();
     host->finish();
     EXPECT_NE(tty.written.find('N'), std::string::npos);
     const std::string tail = tty.written.substr(tty.written.size() - 7);
@@ -620,7 +626,8 @@ TEST_F(TerminalHostTest, AWaitForRedirectedInputWatchesTheTerminal) {
         setup.inputIsConsole = false;
         setup.standardInput = pipe.readEnd();
         auto host = start(setup);
-        Pc pc(*host);
+        const auto handles = host->standardHandles();
+        Pc pc(*host, *handles);
         pc.scrollUp(0, 0x21, Region{0, 0, 23, 79});
         pc.display().at(4, 9) = Cell{'W', 0x21};
         for (const std::string& keys : c.typed) type(keys);
@@ -653,7 +660,8 @@ TEST_F(TerminalHostTest, AWaitForRedirectedOutputWatchesTheTerminalAndLosesNothi
     setup.outputIsConsole = false;
     setup.standardOutput = pipe.writeEnd();
     auto host = start(setup);
-    Pc pc(*host);
+    const auto handles = host->standardHandles();
+    Pc pc(*host, *handles);
     std::string text;
     for (int i = 0; i < 300; ++i) text += "line " + std::to_string(i) + "\r\n";
     ASSERT_FALSE(pc.writeStandardOutput(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
@@ -665,7 +673,7 @@ TEST_F(TerminalHostTest, AWaitForRedirectedOutputWatchesTheTerminalAndLosesNothi
     EXPECT_EQ(written.size(), filled) << "nothing of the output went out: the reader took nothing";
     // The pipe, emptied, holds the rest whole: the end writes it without a reader beside it.
     ASSERT_LT(text.size(), filled);
-    host->finish();
+    pc.finish();
     written += pipe.take();
     EXPECT_EQ(written.substr(filled), text) << "the rest written at the end, in order";
 }

@@ -31,8 +31,8 @@ public:
         start().video.cursorRow = static_cast<std::uint8_t>(std::min(cursorRow, 24U));
         start().video.cursorColumn = static_cast<std::uint8_t>(std::min(cursorColumn, 79U));
     }
-    void present(const Display& display) override {
-        renderer.update(display);
+    void record(const Display& display) override {
+        renderer.record(display);
         sent = renderer.takeOutput();
         screen.feed(sent);
     }
@@ -113,7 +113,7 @@ TEST(Renderer, RandomFramesShowThePageInTheEmulator) {
     for (const Config& config : configs) {
         SCOPED_TRACE(config.name);
         RenderedHost host(config.options, config.size, 3, 0);
-        Pc pc(host);
+        Pc pc(host, host.handles());
         std::mt19937 random(12345);
         const auto pick = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
         for (int step = 0; step < 400; ++step) {
@@ -136,7 +136,7 @@ TEST(Renderer, RandomFramesShowThePageInTheEmulator) {
                                      static_cast<std::uint8_t>(std::min(column, 79U)));
             }
             if (pick(3) != 0) {
-                pc.present();
+                pc.record();
                 ASSERT_EQ(host.difference(pc.display()), "") << "step " << step;
                 ASSERT_EQ(beyondThePage(host.screen, config.size), "") << "step " << step;
             }
@@ -148,10 +148,10 @@ TEST(Renderer, RandomFramesShowThePageInTheEmulator) {
 class OwnedPage : public ::testing::Test {
 protected:
     explicit OwnedPage(RenderOptions options = with(ColourMode::Sixteen), TerminalSize size = {25, 80})
-        : host(options, size), pc(host) {
+        : host(options, size), pc(host, host.handles()) {
         clearScreen(pc, kBlueOnGreen);
         pc.setCursorShape(kHidden);
-        pc.present();
+        pc.record();
     }
     RenderedHost host;
     Pc pc;
@@ -159,14 +159,14 @@ protected:
 
 TEST_F(OwnedPage, FirstBlankClearsTheTerminalInOneErase) {
     RenderedHost fresh(with(ColourMode::Sixteen), {25, 80});
-    Pc other(fresh);
+    Pc other(fresh, fresh.handles());
     clearScreen(other, kBlueOnGreen);
-    other.present();
+    other.record();
     EXPECT_EQ(fresh.sent, "\x1b[0;42m\x1b[J\x1b[3 q");
 }
 
 TEST_F(OwnedPage, UnchangedPageSendsNothing) {
-    pc.present();
+    pc.record();
     EXPECT_EQ(host.sent, "");
 }
 
@@ -174,10 +174,10 @@ TEST_F(OwnedPage, TypedCharacterAtTheCursorIsOneByte) {
     write(pc, 9, 19, "Enter a value for a = ", kBlueOnGreen);
     pc.setCursorPosition(9, 41);
     pc.setCursorShape(kNormal);
-    pc.present();
+    pc.record();
     write(pc, 9, 41, "7", kBlueOnGreen);
     pc.setCursorPosition(9, 42);
-    pc.present();
+    pc.record();
     EXPECT_EQ(host.sent, "7");
     EXPECT_EQ(host.difference(pc.display()), "");
 }
@@ -185,26 +185,26 @@ TEST_F(OwnedPage, TypedCharacterAtTheCursorIsOneByte) {
 TEST_F(OwnedPage, ColoursAreSentOnlyWhereTheyChange) {
     write(pc, 4, 9, "Welcome", kBlueOnGreen);
     write(pc, 6, 9, "to", kBlueOnGreen);
-    pc.present();
+    pc.record();
     EXPECT_EQ(host.sent, "\x1b[5;10H\x1b[34mWelcome\x1b[7;10Hto");
 }
 
 TEST_F(OwnedPage, ShortGapIsWrittenOverRatherThanMovedAcross) {
     write(pc, 4, 9, "X = 2 or 1", kBlueOnGreen);
-    pc.present();
+    pc.record();
     write(pc, 4, 13, "3", kBlueOnGreen);
     write(pc, 4, 15, "and", kBlueOnGreen);
-    pc.present();
+    pc.record();
     EXPECT_EQ(host.sent, "\x1b[6D3 and");
 }
 
 TEST_F(OwnedPage, WindowScrollIsAScrollInsideAScrollingRegion) {
     for (unsigned r = 0; r < 24; ++r) write(pc, r, 0, "row text", kBlueOnGreen);
     write(pc, 24, 19, "Would you like to go again (y/n) ? ", kBlueOnGreen);
-    pc.present();
+    pc.record();
     pc.scrollUp(1, kBlueOnGreen, kWindow);
     pc.setCursorPosition(23, 0);
-    pc.present();
+    pc.record();
     EXPECT_EQ(host.sent, "\x1b[1;24r\x1b[24H\x1b" "D");
     EXPECT_EQ(host.difference(pc.display()), "");
     EXPECT_EQ(host.screen.rowText(24).substr(19, 35), "Would you like to go again (y/n) ? ");
@@ -213,30 +213,30 @@ TEST_F(OwnedPage, WindowScrollIsAScrollInsideAScrollingRegion) {
 TEST_F(OwnedPage, CursorShownHiddenAndShaped) {
     pc.setCursorPosition(9, 41);
     pc.setCursorShape(kNormal);
-    pc.present();
+    pc.record();
     EXPECT_EQ(host.sent, "\x1b[10;42H\x1b[3 q\x1b[?25h");
     pc.setCursorShape(kInsert);
-    pc.present();
+    pc.record();
     EXPECT_EQ(host.sent, "\x1b[1 q");
     EXPECT_EQ(host.screen.cursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);
     pc.setCursorShape(kHidden);
-    pc.present();
+    pc.record();
     EXPECT_EQ(host.sent, "\x1b[?25l");
     EXPECT_FALSE(host.screen.cursorVisible());
 }
 
 TEST_F(OwnedPage, BlinkIsShownAsBlink) {
     write(pc, 2, 2, "blink", 0xA1);
-    pc.present();
+    pc.record();
     EXPECT_TRUE(host.screen.at(2, 2).blink);
     EXPECT_EQ(host.difference(pc.display()), "");
 }
 
 TEST(Renderer, WithoutBackgroundEraseBlanksAreWrittenAsSpaces) {
     RenderedHost host(with(ColourMode::Sixteen, false), {25, 80});
-    Pc pc(host);
+    Pc pc(host, host.handles());
     clearScreen(pc, kBlueOnGreen);
-    pc.present();
+    pc.record();
     EXPECT_EQ(host.sent.find("\x1b[K"), std::string::npos);
     EXPECT_EQ(host.sent.find("\x1b[J"), std::string::npos);
     EXPECT_EQ(host.difference(pc.display()), "");
@@ -247,24 +247,24 @@ TEST(Renderer, WithoutBackgroundEraseBlanksAreWrittenAsSpaces) {
 // with (the emulator does): it is switched off first.
 TEST(Renderer, ScrollWithoutBackgroundEraseBringsInNoReverseVideo) {
     RenderedHost host(with(ColourMode::Monochrome, false), {25, 80});
-    Pc pc(host);
+    Pc pc(host, host.handles());
     clearScreen(pc, 0x70);
-    pc.present();
+    pc.record();
     pc.scrollUp(1, 0x0F, kWindow);
-    pc.present();
+    pc.record();
     EXPECT_FALSE(host.screen.at(23, 0).reverse);
     EXPECT_EQ(host.difference(pc.display()), "");
 }
 
 TEST(Renderer, MonochromeSendsNoColours) {
     RenderedHost host(with(ColourMode::Monochrome), {25, 80});
-    Pc pc(host);
+    Pc pc(host, host.handles());
     clearScreen(pc, kBlueOnGreen);
     write(pc, 4, 9, "Welcome", kBlueOnGreen);
     write(pc, 5, 9, "bright", 0x2F);
     write(pc, 6, 9, "reverse", 0x70);
     pc.setCursorShape(kHidden);
-    pc.present();
+    pc.record();
     for (const char* colour : {"[3", ";3", "[4", ";4", "[9", ";9"}) {
         EXPECT_EQ(host.sent.find(colour), std::string::npos) << colour;
     }
@@ -277,10 +277,10 @@ TEST(Renderer, SynchronizedOutputWrapsFramesOfSeveralMoves) {
     RenderOptions options = with(ColourMode::Sixteen);
     options.synchronizedOutput = true;
     RenderedHost host(options, {25, 80});
-    Pc pc(host);
+    Pc pc(host, host.handles());
     clearScreen(pc, kBlueOnGreen);
     write(pc, 4, 9, "Welcome", kBlueOnGreen);
-    pc.present();
+    pc.record();
     EXPECT_EQ(host.sent.rfind("\x1b[?2026h", 0), 0U);
     EXPECT_EQ(host.sent.substr(host.sent.size() - 8), "\x1b[?2026l");
 }
@@ -288,16 +288,16 @@ TEST(Renderer, SynchronizedOutputWrapsFramesOfSeveralMoves) {
 TEST(Renderer, PreviousOutputStaysUntilTheFirstBlank) {
     RenderedHost host(with(ColourMode::Sixteen), {25, 80}, 3, 0);
     host.screen.feed("$ previous command\r\nits output\r\n$ rootfind\r\n");
-    Pc pc(host);
+    Pc pc(host, host.handles());
     const std::string_view text = "Soft arithmetic\r\n";
     (void)pc.writeStandardOutput(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-    pc.present();
+    pc.record();
     EXPECT_EQ(host.screen.rowText(0).substr(0, 18), "$ previous command");
     EXPECT_EQ(host.screen.rowText(3).substr(0, 16), "Soft arithmetic ");
     EXPECT_EQ(host.screen.at(3, 0).foreground, -1) << "white on black is the terminal's own";
 
     clearScreen(pc, kBlueOnGreen);
-    pc.present();
+    pc.record();
     EXPECT_EQ(host.screen.rowText(0), std::string(80, ' '));
     EXPECT_EQ(host.screen.at(0, 0).background, 2);
 }
@@ -306,10 +306,10 @@ TEST(Renderer, StartOnTheLastRowScrollsTheTerminalsRowsUp) {
     RenderedHost host(with(ColourMode::Sixteen), {25, 80}, 24, 0);
     for (int r = 0; r < 24; ++r) host.screen.feed("line " + std::to_string(r) + "\r\n");
     host.screen.feed("$ rootfind");
-    Pc pc(host);
+    Pc pc(host, host.handles());
     pc.scrollUp(1, 0x07, kWindow);
     pc.setCursorPosition(23, 0);
-    pc.present();
+    pc.record();
     EXPECT_EQ(host.screen.rowText(0).substr(0, 6), "line 1");
     EXPECT_EQ(host.screen.rowText(22).substr(0, 7), "line 23");
     EXPECT_EQ(host.screen.rowText(23), std::string(80, ' '));
@@ -318,16 +318,16 @@ TEST(Renderer, StartOnTheLastRowScrollsTheTerminalsRowsUp) {
 
 TEST(Renderer, SmallerTerminalFollowsTheCursor) {
     RenderedHost host(with(ColourMode::Sixteen), {24, 80});
-    Pc pc(host);
+    Pc pc(host, host.handles());
     clearScreen(pc, kBlueOnGreen);
     write(pc, 9, 19, "Enter a value for a = ", kBlueOnGreen);
     pc.setCursorPosition(9, 41);
-    pc.present();
+    pc.record();
     EXPECT_EQ(host.renderer.viewportTop(), 0U);
     write(pc, 24, 19, "Would you like to go again (y/n) ? ", kBlueOnGreen);
     pc.setCursorPosition(24, 54);
     pc.setCursorShape(kNormal);
-    pc.present();
+    pc.record();
     EXPECT_EQ(host.renderer.viewportTop(), 1U);
     EXPECT_EQ(host.screen.rowText(23).substr(19, 35), "Would you like to go again (y/n) ? ");
     EXPECT_EQ(host.screen.cursorRow(), 23U);
@@ -336,32 +336,32 @@ TEST(Renderer, SmallerTerminalFollowsTheCursor) {
 
 TEST(Renderer, NarrowTerminalFollowsTheCursorAcross) {
     RenderedHost host(with(ColourMode::Sixteen), {25, 40});
-    Pc pc(host);
+    Pc pc(host, host.handles());
     clearScreen(pc, kBlueOnGreen);
     write(pc, 9, 19, "Enter a value for a = 12345", kBlueOnGreen);
     pc.setCursorPosition(9, 46);
     pc.setCursorShape(kNormal);
-    pc.present();
+    pc.record();
     EXPECT_EQ(host.renderer.viewportLeft(), 26U);
     EXPECT_EQ(host.screen.rowText(9).substr(0, 20), " value for a = 12345");
     EXPECT_EQ(host.screen.cursorColumn(), 20U);
     EXPECT_EQ(host.difference(pc.display()), "");
     pc.setCursorPosition(9, 41);
-    pc.present();
+    pc.record();
     EXPECT_EQ(host.renderer.viewportLeft(), 26U) << "no shift while the cursor is in view";
 }
 
 TEST(Renderer, RestoreLeavesTheTerminalsOwnModesAndTheCursorAtThePagesCursor) {
     RenderedHost host(with(ColourMode::Sixteen), {25, 80});
-    Pc pc(host);
+    Pc pc(host, host.handles());
     clearScreen(pc, kBlueOnGreen);
     pc.scrollUp(1, kBlueOnGreen, kWindow);
     pc.setCursorShape(kInsert);
     pc.setCursorPosition(12, 5);
-    pc.present();
+    pc.record();
     pc.setCursorShape(kHidden);
     pc.setCursorPosition(23, 0);
-    pc.present();
+    pc.record();
     const std::string restore = host.renderer.restoreSequence();
     host.screen.feed(restore);
     EXPECT_TRUE(host.screen.cursorVisible());
@@ -378,16 +378,16 @@ TEST(Renderer, RestoreLeavesTheTerminalsOwnModesAndTheCursorAtThePagesCursor) {
 // (or beside it) is gone once the program continues, as after the first blank.
 TEST(Renderer, ContinueInALargerTerminalClearsWhatWasWrittenBesideThePage) {
     RenderedHost host(with(ColourMode::Sixteen), {30, 100});
-    Pc pc(host);
+    Pc pc(host, host.handles());
     clearScreen(pc, kBlueOnGreen);
     write(pc, 24, 19, "Would you like to go again (y/n) ? ", kBlueOnGreen);
     pc.setCursorPosition(24, 54);
-    pc.present();
+    pc.record();
     host.screen.feed(host.renderer.restoreSequence());
     host.renderer.restored();
     host.screen.feed("\r\n[1]+  Stopped                 rootfind\r\n$ fg\r\n\x1b[1;85Hbeside");
     host.renderer.repaint();
-    pc.present();
+    pc.record();
     EXPECT_EQ(host.difference(pc.display()), "");
     for (unsigned r = 0; r < 30; ++r) {
         EXPECT_EQ(host.screen.rowText(r).substr(r < 25 ? 80 : 0), std::string(r < 25 ? 20 : 100, ' ')) << r;
@@ -405,14 +405,14 @@ TEST(Renderer, ScrollInAWiderTerminalLeavesTheColumnsBeyondThePageAlone) {
     for (const Config& config : configs) {
         SCOPED_TRACE(config.name);
         RenderedHost host(config.options, config.size);
-        Pc pc(host);
+        Pc pc(host, host.handles());
         clearScreen(pc, kBlueOnGreen);
-        pc.present();
+        pc.record();
         for (unsigned line = 0; line < 30; ++line) {
             write(pc, 23, 0, "line " + std::to_string(line), kBlueOnGreen);
             pc.scrollUp(1, kBlueOnGreen, kWindow);
             pc.setCursorPosition(23, 0);
-            pc.present();
+            pc.record();
             ASSERT_EQ(host.difference(pc.display()), "") << "line " << line;
             ASSERT_EQ(beyondThePage(host.screen, config.size), "") << "line " << line;
         }
@@ -426,15 +426,15 @@ TEST(Renderer, SmallerPageLeavesNothingOfTheOldOneBeyondItsEdge) {
     for (const bool owned : {true, false}) {
         SCOPED_TRACE(owned ? "owned" : "before the first blank");
         RenderedHost host(with(ColourMode::Sixteen), {30, 80});
-        Pc pc(host);
+        Pc pc(host, host.handles());
         pc.setMode(3, 80, 43);
         if (owned) pc.scrollUp(0, kBlueOnGreen, Region{0, 0, 42, 79});
         write(pc, 5, 60, "stale", kBlueOnGreen);
         write(pc, 27, 0, "rows", kBlueOnGreen);
-        pc.present();
+        pc.record();
         pc.setMode(1, 40, 25);
         pc.scrollUp(0, kBlueOnGreen, Region{0, 0, 24, 39});
-        pc.present();
+        pc.record();
         EXPECT_EQ(host.difference(pc.display()), "");
         for (unsigned r = 0; r < 30; ++r) {
             EXPECT_EQ(host.screen.rowText(r).substr(r < 25 ? 40 : 0), std::string(r < 25 ? 40 : 80, ' ')) << r;
@@ -446,13 +446,13 @@ TEST(Renderer, SmallerPageLeavesNothingOfTheOldOneBeyondItsEdge) {
 // are erased in the terminal's own colours beyond the new page's edge.
 TEST(Renderer, ScrollAfterAModeChangeKeepsThePagesColoursInsideIt) {
     RenderedHost host(with(ColourMode::Sixteen), {25, 80});
-    Pc pc(host);
+    Pc pc(host, host.handles());
     clearScreen(pc, kBlueOnGreen);
-    pc.present();
+    pc.record();
     pc.setMode(1, 40, 25);
     pc.scrollUp(0, kBlueOnGreen, Region{0, 0, 24, 39});
     pc.scrollUp(1, kBlueOnGreen, Region{0, 0, 23, 39});
-    pc.present();
+    pc.record();
     EXPECT_EQ(host.difference(pc.display()), "");
     for (unsigned r = 0; r < 25; ++r) EXPECT_EQ(host.screen.at(r, 40).background, -1) << r;
 }
@@ -461,16 +461,16 @@ TEST(Renderer, ScrollAfterAModeChangeKeepsThePagesColoursInsideIt) {
 // inside them) are reset at a resize, as the renderer then takes them to be.
 TEST(Renderer, ResizeBeforeTheFirstBlankResetsTheMargins) {
     RenderedHost host(with(ColourMode::Sixteen), {25, 80}, 24, 0);
-    Pc pc(host);
+    Pc pc(host, host.handles());
     pc.scrollUp(1, 0x07, kWindow);
     write(pc, 24, 0, "last", kBlueOnGreen);
     pc.setCursorPosition(24, 4);
-    pc.present();
+    pc.record();
     host.screen.resize(25, 100);
     host.renderer.resize({25, 100});
-    pc.present();
+    pc.record();
     pc.scrollUp(1, 0x07, Region{0, 0, 24, 79});
-    pc.present();
+    pc.record();
     EXPECT_EQ(host.screen.rowText(23).substr(0, 4), "last");
     EXPECT_EQ(host.difference(pc.display()), "");
 }
@@ -483,17 +483,17 @@ TEST(Renderer, AnyWindowSizeIsDrawnWithoutKeepingTheWindow) {
         SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.columns));
         Renderer renderer(with(ColourMode::Sixteen), size, 3, 0);
         HeadlessHost headless;
-        Pc pc(headless);
+        Pc pc(headless, headless.handles());
         clearScreen(pc, kBlueOnGreen);
         renderer.scrolled(pc.display(), kWindow, 0);
         write(pc, 4, 9, "Welcome", kBlueOnGreen);
-        renderer.update(pc.display());
+        renderer.record(pc.display());
         renderer.scrolled(pc.display(), kWindow, 1);
-        renderer.update(pc.display());
+        renderer.record(pc.display());
         renderer.resize(TerminalSize{25, 80});
-        renderer.update(pc.display());
+        renderer.record(pc.display());
         renderer.resize(size);
-        renderer.update(pc.display());
+        renderer.record(pc.display());
         const std::string out = renderer.takeOutput();
         EXPECT_NE(out.find("Welcome"), std::string::npos);
         EXPECT_LT(out.size(), 20000U) << "only the page's cells are drawn";
@@ -502,10 +502,10 @@ TEST(Renderer, AnyWindowSizeIsDrawnWithoutKeepingTheWindow) {
 
 TEST(Renderer, BellReachesTheTerminal) {
     RenderedHost host(with(ColourMode::Sixteen), {25, 80});
-    Pc pc(host);
+    Pc pc(host, host.handles());
     pc.directConsoleOutput(0x07);
     host.renderer.bell();
-    pc.present();
+    pc.record();
     EXPECT_EQ(host.screen.bells(), 1);
 }
 

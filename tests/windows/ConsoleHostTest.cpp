@@ -233,7 +233,7 @@ TEST_F(InConsole, WithVirtualTerminalTextThePassIsTheRenderersBytes) {
         const auto show = [&] {
             console->present(page);
             console->pause(std::chrono::milliseconds(0));
-            renderer.update(page);
+            renderer.record(page);
             expected += renderer.takeOutput();
         };
         const auto scroll = [&](Region region, std::uint8_t lines) {

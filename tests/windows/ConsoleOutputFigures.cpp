@@ -46,7 +46,7 @@ int main() {
     Tally key;
     Tally screen;
     Tally largest;
-    host.onPresent([&](const Display& frame) {
+    host.onRecord([&](const Display& frame) {
         const platform::Viewport view{0, 0, frame.rows, frame.columns};
         unsigned long changed = 0;
         for (std::size_t i = 0; i < frame.cells.size(); ++i) changed += frame.cells[i] == shown[i] ? 0UL : 1UL;
@@ -71,7 +71,7 @@ int main() {
         host.typingPause();
         host.typeKey(platform::kEnterKey);
     }
-    platform::Pc pc(host);
+    platform::Pc pc(host, host.handles());
     solver::RootfindModule module;
     (void)lifetime::startUp(pc, module);
     std::printf("%-22s %6s %10s %14s %14s %8s\n", "frames", "count", "calls", "cells written", "cells changed",

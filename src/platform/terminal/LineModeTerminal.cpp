@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/LineModeStreams.h"
 #include "platform/terminal/PosixStream.h"
 #include "platform/terminal/Signals.h"
 
@@ -21,10 +22,8 @@ bool setMode(int descriptor, const termios& mode) {
 
 }  // namespace
 
-PosixLineModeHost::PosixLineModeHost(StartState start, int input, int output, int keyboard, bool typedLinesShown)
-    : LineModeHost(std::move(start), std::make_unique<PosixStream>(input, &signals::breakWatch()),
-                   std::make_unique<PosixStream>(output, &signals::breakWatch()), typedLinesShown),
-      keyboard_(keyboard) {
+LineModeTerminal::LineModeTerminal(StartState start, int keyboard)
+    : BatchDevice(std::move(start)), keyboard_(keyboard) {
     signals::install();
     // Only in the terminal's foreground: a job in the background leaves its mode alone (a
     // change would stop it).
@@ -35,10 +34,20 @@ PosixLineModeHost::PosixLineModeHost(StartState start, int input, int output, in
     modeSet_ = setMode(keyboard_, mode);
 }
 
-PosixLineModeHost::~PosixLineModeHost() {
+void LineModeTerminal::finish() {
+    if (finished_) return;
+    finished_ = true;
     const signals::Hold hold;
     if (modeSet_) setMode(keyboard_, found_);
     signals::uninstall();
+}
+
+Host lineModeHost(StartState start, int input, int output, int keyboard, bool typedLinesShown) {
+    auto device = std::make_unique<LineModeTerminal>(std::move(start), keyboard);
+    auto handles = std::make_unique<LineModeStreams>(std::make_unique<PosixStream>(input, &signals::breakWatch()),
+                                                     std::make_unique<PosixStream>(output, &signals::breakWatch()),
+                                                     typedLinesShown);
+    return Host{std::move(device), std::move(handles)};
 }
 
 }  // namespace rootfind::platform::terminal

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/LineModeHost.h"
-#include "platform/StreamHost.h"
+#include "platform/BatchDevice.h"
+#include "platform/StandardStreams.h"
 #include "platform/terminal/LineModeTerminal.h"
 #include "platform/terminal/PosixStream.h"
 #include "platform/terminal/PosixTty.h"
@@ -52,12 +52,12 @@ std::optional<std::string> variable(const char* name) {
 
 namespace rootfind::platform {
 
-// A terminal host when standard input or standard output is a terminal (the page on standard
-// output, or on the controlling terminal when standard output is redirected), a stream host
-// otherwise (a batch run with the page kept in memory). A terminal that cannot address the
-// cursor in the ANSI sequences (TERM=dumb, a VT52) gets a line-mode host: the dialogue as in
-// batch.
-std::unique_ptr<Host> makeHost() {
+// The terminal's device when standard input or standard output is a terminal (the page on
+// standard output, or on the controlling terminal when standard output is redirected), the
+// batch device otherwise (a batch run with the page kept in memory), each beside the standard
+// handles. A terminal that cannot address the cursor in the ANSI sequences (TERM=dumb, a VT52)
+// gets the line-mode host: the dialogue as in batch.
+Host makeHost() {
     using namespace terminal;  // the terminal's hosts and what they are made of
     reserveClosedStandardDescriptors();
     const bool inputIsTerminal = ::isatty(STDIN_FILENO) == 1;
@@ -65,7 +65,8 @@ std::unique_ptr<Host> makeHost() {
     if (!inputIsTerminal && !outputIsTerminal) {
         StartState start;
         start.environment = processEnvironment();
-        return std::make_unique<StreamHost>(std::move(start), posixStream(STDIN_FILENO), posixStream(STDOUT_FILENO));
+        return Host{std::make_unique<BatchDevice>(std::move(start)),
+                    std::make_unique<StandardStreams>(posixStream(STDIN_FILENO), posixStream(STDOUT_FILENO))};
     }
 
     // A terminal that cannot address the cursor as the renderer does gets the dialogue as in
@@ -74,9 +75,8 @@ std::unique_ptr<Host> makeHost() {
     if (profile.lineMode) {
         StartState start;
         start.environment = processEnvironment();
-        return std::make_unique<PosixLineModeHost>(std::move(start), STDIN_FILENO, STDOUT_FILENO,
-                                                   inputIsTerminal ? STDIN_FILENO : -1,
-                                                   inputIsTerminal && outputIsTerminal);
+        return lineModeHost(std::move(start), STDIN_FILENO, STDOUT_FILENO, inputIsTerminal ? STDIN_FILENO : -1,
+                            inputIsTerminal && outputIsTerminal);
     }
 
     // The terminal that one of the standard handles is; the other handle stays as it is.
@@ -96,7 +96,7 @@ std::unique_ptr<Host> makeHost() {
     setup.outputIsConsole = outputIsTerminal;
     setup.environment = processEnvironment();
     auto tty = std::make_unique<PosixTty>(keyboard, screen, owned);
-    return std::make_unique<TerminalHost>(std::move(tty), std::move(setup));
+    return terminalHost(std::move(tty), std::move(setup));
 }
 
 }  // namespace rootfind::platform

@@ -10,17 +10,11 @@
 #include <utility>
 
 #include "platform/PcKeys.h"
+#include "platform/StandardStreams.h"
 #include "platform/terminal/Signals.h"
 
 namespace rootfind::platform::terminal {
 namespace {
-
-// The host whose terminal is put back should the process exit without destroying it.
-TerminalHost* gActive = nullptr;
-
-void finishActiveAtExit() {
-    if (gActive != nullptr) gActive->finish();
-}
 
 // The keys that line entry takes as its break: Ctrl-Break, and every key that gives Ctrl-C's
 // character code.
@@ -62,11 +56,8 @@ TerminalHost::TerminalHost(std::unique_ptr<Tty> tty, TerminalSetup setup)
     : tty_(std::move(tty)),
       setup_(std::move(setup)),
       renderer_(setup_.profile.render, TerminalSize{}),
-      decoder_([this](KeyCode key) { queueKey(key); }, setup_.profile.keys),
-      streams_(stream(setup_.standardInput, !setup_.inputIsConsole, false),
-               stream(setup_.standardOutput, !setup_.outputIsConsole, true)) {
+      decoder_([this](KeyCode key) { queueKey(key); }, setup_.profile.keys) {
     start_.environment = setup_.environment;
-    setConsoleHandles(setup_.inputIsConsole, setup_.outputIsConsole);
     // Raw mode at once (a terminal that does not read what was written to it cannot hold up
     // the start), and the keys typed before it read as typed, as the PC's keyboard buffer
     // keeps them for the program.
@@ -84,11 +75,6 @@ TerminalHost::TerminalHost(std::unique_ptr<Tty> tty, TerminalSetup setup)
     if (setup_.handleSignals && haveMode_) signals::setRestore(tty_->descriptor(), found_, raw_, {}, {}, {});
     feed(std::span(reinterpret_cast<const std::uint8_t*>(typedBefore.data()), typedBefore.size()));
     askStartQuestions();
-    if (setup_.handleSignals) {
-        gActive = this;
-        static const bool registered = std::atexit(finishActiveAtExit) == 0;
-        (void)registered;
-    }
     updateRestoreRecord();
 }
 
@@ -96,13 +82,22 @@ TerminalHost::~TerminalHost() {
     finish();
 }
 
-// A redirected handle is watched (its waits are the host's); the terminal's own are never used
-// as streams.
-std::unique_ptr<ByteStream> TerminalHost::stream(int descriptor, bool redirected, bool output) {
-    StreamWatch* watch = redirected ? static_cast<StreamWatch*>(this) : nullptr;
-    auto made = std::make_unique<PosixStream>(descriptor, watch);
-    if (output) output_ = made.get();
-    return made;
+// A redirected handle is watched (its waits are the device's); the terminal's own are never
+// used as streams.
+std::unique_ptr<ByteStream> TerminalHost::standardStream(int descriptor, bool redirected) {
+    return std::make_unique<PosixStream>(descriptor, redirected ? static_cast<StreamWatch*>(this) : nullptr);
+}
+
+std::unique_ptr<StandardHandles> TerminalHost::standardHandles() {
+    return std::make_unique<StandardStreams>(standardStream(setup_.standardInput, !setup_.inputIsConsole),
+                                             standardStream(setup_.standardOutput, !setup_.outputIsConsole),
+                                             ConsoleHandles{setup_.inputIsConsole, setup_.outputIsConsole});
+}
+
+Host terminalHost(std::unique_ptr<Tty> tty, TerminalSetup setup) {
+    auto device = std::make_unique<TerminalHost>(std::move(tty), std::move(setup));
+    auto handles = device->standardHandles();
+    return Host{std::move(device), std::move(handles)};
 }
 
 // The start state: where the cursor stands and what the terminal supports. Modes that change
@@ -168,8 +163,7 @@ void TerminalHost::askStartQuestions() {
 void TerminalHost::finish() {
     if (finished_) return;
     finished_ = true;
-    if (gActive == this) gActive = nullptr;
-    if (const Display* frame = lastFrame()) renderer_.update(*frame);
+    if (const Display* frame = lastFrame()) renderer_.record(*frame);
     {
         const signals::Hold hold;
         (void)tty_->writeWithin(renderer_.takeOutput() + modesOff_ + renderer_.restoreSequence(),
@@ -178,8 +172,6 @@ void TerminalHost::finish() {
         if (haveMode_) tty_->setMode(found_);
         if (setup_.handleSignals) signals::uninstall();
     }
-    streams_.finish();
-    output_->drain();
 }
 
 void TerminalHost::scrolled(const Display& display, Region region, std::uint8_t lines) {
@@ -188,16 +180,9 @@ void TerminalHost::scrolled(const Display& display, Region region, std::uint8_t 
 
 void TerminalHost::bell() { renderer_.bell(); }
 
-void TerminalHost::showPage(const Display* frame) {
-    // Redirected output, too, is out before the program waits: a reader at the other end of a
-    // pipe sees the prompt the user answers.
-    (void)streams_.flush();
-    drawPage(frame);
-}
-
-// The page alone, also while a redirected stream waits.
-void TerminalHost::drawPage(const Display* frame) {
-    if (frame != nullptr) renderer_.update(*frame);
+// Before every wait, after a redraw, and while a redirected stream waits.
+void TerminalHost::presentFrame(const Display* frame) {
+    if (frame != nullptr) renderer_.record(*frame);
     const std::string bytes = renderer_.takeOutput();
     // The record first: a signal while the bytes go out undoes what they set.
     updateRestoreRecord();
@@ -308,7 +293,7 @@ void TerminalHost::handleSignals() {
     }
     // The page alone: the redirected output goes out when the program waits, and this may be
     // inside a wait for it.
-    if (events.continued || events.resized) drawPage(lastFrame());
+    if (events.continued || events.resized) presentFrame(lastFrame());
 }
 
 // Everything typed so far is dropped, however much it is, and the decoder starts anew.
@@ -325,12 +310,7 @@ void TerminalHost::dropTypedInput() {
     breaksUnread_ = 0;
 }
 
-// --- Standard input and output, break checking -------------------------------------------
-
-ReadResult TerminalHost::readStandardInput() {
-    sendFrame();
-    return streams_.readByte();
-}
+// --- The standard handles' waits, break checking ------------------------------------------
 
 // The wait of a redirected stream, the terminal and the signals watched meanwhile as in
 // waitForEvents: keys read while the queue has room, the decoder's timer, a resize or a stop
@@ -342,13 +322,6 @@ StreamWatch::Wait TerminalHost::awaitReady(int descriptor, short events) {
         }
         return Wait::Ready;
     }
-    struct Inside {
-        unsigned& count;
-        explicit Inside(unsigned& c) : count(c) { ++count; }
-        ~Inside() { --count; }
-        Inside(const Inside&) = delete;
-        Inside& operator=(const Inside&) = delete;
-    } inside(streamWaits_);
     for (;;) {
         if (breaksUnread_ > 0) return Wait::Break;
         const bool keys = keyRoom() > 0;
@@ -366,10 +339,6 @@ StreamWatch::Wait TerminalHost::awaitReady(int descriptor, short events) {
     }
 }
 
-std::optional<DeviceFault> TerminalHost::writeStandardOutput(std::span<const std::uint8_t> bytes) {
-    return streams_.write(bytes);
-}
-
 void TerminalHost::setBreakChecking(bool on) {
     breakChecking_ = on;
     if (haveMode_) tty_->setMode(on ? found_ : raw_);
@@ -381,15 +350,14 @@ void TerminalHost::setBreakChecking(bool on) {
 // will come. The mode is put back where that still works, and the process ends as on a hang-up.
 void TerminalHost::terminalGone() {
     finished_ = true;
-    if (gActive == this) gActive = nullptr;
     {
         const signals::Hold hold;
         if (haveMode_) tty_->setMode(found_);
         if (setup_.handleSignals) signals::uninstall();
     }
-    // Inside a stream's wait what the streams hold is in that stream's held bytes already.
-    if (streamWaits_ == 0) streams_.finish();
-    output_->drain();
+    // What the standard handles hold goes out, as at every end (from inside a stream's wait
+    // too: the block being written is the stream's already).
+    finishHandles();
     if (setup_.onTerminalGone) setup_.onTerminalGone();
     ::signal(SIGHUP, SIG_DFL);
     ::raise(SIGHUP);

@@ -1,28 +1,27 @@
 #pragma once
-// TerminalHost: the PC's screen and keyboard in a real terminal, for people.
+// TerminalHost: the terminal's device, the PC's screen and keyboard in a real terminal, for
+// people; terminalHost builds it with the standard handles beside it.
 //
 // The page is drawn by the Renderer in the terminal's top-left cells; keys are read in raw
-// mode (Ctrl-C, Ctrl-Z and Ctrl-\ are keys) and decoded by the KeyDecoder; standard input and
-// output are the process's own. The break-checking state is the terminal's mode: on is the
-// mode as found, off is raw mode.
+// mode (Ctrl-C, Ctrl-Z and Ctrl-\ are keys) and decoded by the KeyDecoder. The break-checking
+// state is the terminal's mode: on is the mode as found, off is raw mode.
 //
-// Updates are sent when the program waits (a key, standard input, a pause) and at the end,
-// with redirected standard output written out first (the frame, the key queue and the pause
-// are InteractiveHost's). Keys are read from the terminal only while the queue has room; the
-// rest waits in the terminal's input buffer.
+// The page is presented when the program waits (a key, standard input, a pause) and at the
+// end (the frame, the key queue and the pause are InteractiveHost's). Keys are read from the
+// terminal only while the queue has room; the rest waits in the terminal's input buffer.
 //
-// A redirected standard handle is the stream's own, but never blocks the program apart from
-// the terminal: while its descriptor is not ready the host waits on it, the terminal and the
-// signals at once, so that keys are decoded, resizes and stops redrawn meanwhile. A Break (a
-// Ctrl-C key or a Ctrl-Break, from SIGINT, that the program has not read yet) cuts such a wait
-// short: a read of redirected input gives the byte 03h, line entry's Ctrl-C, so the run ends
-// with "*Break*" as Break during line entry does; a write keeps its rest for later,
-// and the program goes on to its key wait, where it reads the Break. Ctrl-\ is a key here, as
-// everywhere in raw mode.
+// The standard handles are the process's own (StandardStreams over PosixStreams); a redirected
+// one never blocks the program apart from the terminal: this device is its StreamWatch, which
+// waits on the descriptor, the terminal and the signals at once, so that keys are decoded,
+// resizes and stops redrawn meanwhile. A Break (a Ctrl-C key or a Ctrl-Break, from SIGINT,
+// that the program has not read yet) cuts such a wait short: a read of redirected input gives
+// the byte 03h, line entry's Ctrl-C, so the run ends with "*Break*" as Break during line entry
+// does; a write keeps its rest for later, and the program goes on to its key wait, where it
+// reads the Break. Ctrl-\ is a key here, as everywhere in raw mode.
 //
-// Every end puts the terminal back as found: finish (called by the destructor and, should the
-// process exit without destroying the host, at exit), the handled signals, and a terminal
-// that disappears (the process then ends as on a hang-up).
+// Every end puts the terminal back as found: finish (the Pc's end, and the destructor), the
+// handled signals, and a terminal that disappears (the standard handles are finished then, and
+// the process ends as on a hang-up).
 
 #include <chrono>
 #include <functional>
@@ -30,8 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Host.h"
 #include "platform/InteractiveHost.h"
-#include "platform/StandardStreams.h"
 #include "platform/terminal/KeyDecoder.h"
 #include "platform/terminal/PosixStream.h"
 #include "platform/vt/Renderer.h"
@@ -43,8 +42,9 @@ namespace rootfind::platform::terminal {
 
 struct TerminalSetup {
     TerminalProfile profile;
-    bool inputIsConsole = true;   // standard input is the terminal
-    bool outputIsConsole = true;  // standard output is the terminal
+    // The standard handles (terminalHost): whether each is the terminal, and their descriptors.
+    bool inputIsConsole = true;
+    bool outputIsConsole = true;
     int standardInput = 0;
     int standardOutput = 1;
     std::vector<std::string> environment;
@@ -64,13 +64,14 @@ public:
     TerminalHost(const TerminalHost&) = delete;
     TerminalHost& operator=(const TerminalHost&) = delete;
 
-    // Shows the last page presented and puts the terminal back as found; idempotent.
-    void finish();
+    // Presents the last page recorded and puts the terminal back as found; idempotent.
+    void finish() override;
+
+    // The standard handles of the setup, a redirected one watched by this device.
+    std::unique_ptr<StandardHandles> standardHandles();
 
     const StartState& startState() const override { return start_; }
     KeyCode readKey() override;
-    ReadResult readStandardInput() override;
-    std::optional<DeviceFault> writeStandardOutput(std::span<const std::uint8_t> bytes) override;
     void scrolled(const Display& display, Region region, std::uint8_t lines) override;
     void bell() override;
     void setBreakChecking(bool on) override;
@@ -80,14 +81,13 @@ public:
     static constexpr std::size_t kReadBlock = 4096;
 
 private:
-    void showPage(const Display* frame) override;
+    void presentFrame(const Display* frame) override;
     void takeEvents() override;
     void waitForEvents(std::optional<std::chrono::milliseconds> upTo) override;
     void dropTypedInput() override;
 
     Wait awaitReady(int descriptor, short events) override;
-    std::unique_ptr<ByteStream> stream(int descriptor, bool redirected, bool output);
-    void drawPage(const Display* frame);
+    std::unique_ptr<ByteStream> standardStream(int descriptor, bool redirected);
     void askStartQuestions();
     void send(const std::string& bytes);
     void feed(std::span<const std::uint8_t> bytes);
@@ -117,10 +117,11 @@ private:
     KeyDecoder decoder_;
     std::chrono::steady_clock::time_point lastInput_{};  // when the last byte came
     unsigned breaksUnread_ = 0;  // Ctrl-C keys and Ctrl-Breaks queued and not yet read
-    unsigned streamWaits_ = 0;   // inside a wait of a redirected stream
-    PosixStream* output_ = nullptr;
-    StandardStreams streams_;
     bool finished_ = false;
 };
+
+// The terminal's host: the device on tty and the standard handles of setup beside it, a
+// redirected one watched by the device.
+Host terminalHost(std::unique_ptr<Tty> tty, TerminalSetup setup);
 
 }  // namespace rootfind::platform::terminal

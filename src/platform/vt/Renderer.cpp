@@ -167,7 +167,7 @@ void Renderer::scrolled(const Display& before, Region region, std::uint8_t lines
         forgetCells();
         return;
     }
-    if (lines == 0) return;  // the blanks are drawn by the update, erased where that is cheaper
+    if (lines == 0) return;  // the blanks are drawn when the page is recorded, erased where that is cheaper
 
     const unsigned height = region.bottom - region.top + 1U;
     if (region.left != 0 || region.right + 1U != before.columns || lines >= height) return;
@@ -177,7 +177,7 @@ void Renderer::scrolled(const Display& before, Region region, std::uint8_t lines
     fitGrid(before.rows, before.columns);
     const unsigned first = std::max<unsigned>(region.top, view_.top);
     const unsigned last = std::min<unsigned>(region.bottom, view_.top + view_.rows - 1);
-    if (first > last || last - first + 1 <= lines) return;  // the update redraws what shows
+    if (first > last || last - first + 1 <= lines) return;  // the recording redraws what shows
     const unsigned top = first - view_.top;
     const unsigned bottom = last - view_.top;
 
@@ -191,7 +191,7 @@ void Renderer::scrolled(const Display& before, Region region, std::uint8_t lines
         setStyle(blank);
     } else if (view_.columns < terminal_.columns || !styleKnown_ || style_.reverse) {
         // Rows scrolled in that reach past the page's edge are erased in the terminal's own
-        // colours, which is what lies beyond the page, and the update draws the page's part.
+        // colours, which is what lies beyond the page, and the recording draws the page's part.
         // A terminal without background erase erases in its own background whatever is set;
         // reverse video, though, some terminals erase with.
         setStyle(kBlankStyle);
@@ -211,7 +211,7 @@ void Renderer::scrolled(const Display& before, Region region, std::uint8_t lines
 }
 
 // The terminal's cells are no longer the renderer's to know. Where the page covers the whole
-// terminal, the next update draws every cell (erasing where that is cheaper); a larger
+// terminal, the next record draws every cell (erasing where that is cheaper); a larger
 // terminal is cleared, so that nothing stands beside or below the page.
 void Renderer::forgetCells() {
     if (terminal_.rows <= page_.rows && terminal_.columns <= page_.columns) {
@@ -256,14 +256,14 @@ void Renderer::setScrollRegion(unsigned top, unsigned bottom) {
 
 // --- Updates -----------------------------------------------------------------------------------
 
-void Renderer::update(const Display& page) {
+void Renderer::record(const Display& page) {
     view_.fit(terminal_, page.rows, page.columns);
     fitGrid(page.rows, page.columns);
     view_.follow(page.cursorRow, page.cursorColumn, page.rows, page.columns);
     findChangedRows(page);
     eraseBelowWhereCheaper(page);
     for (unsigned row = 0; row < view_.rows; ++row) {
-        if (changed_[row]) updateRow(page, row);
+        if (changed_[row]) recordRow(page, row);
     }
     placeCursor(page);
     lastPage_ = page.cells;
@@ -364,7 +364,7 @@ void Renderer::eraseBelowWhereCheaper(const Display& page) {
               shadow_.end(), erased);
 }
 
-void Renderer::updateRow(const Display& page, unsigned row) {
+void Renderer::recordRow(const Display& page, unsigned row) {
     const unsigned pageRow = view_.top + row;
     for (unsigned c = 0; c < view_.columns; ++c) {
         const Shown want = shownOf(page.at(pageRow, view_.left + c));

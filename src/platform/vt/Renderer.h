@@ -2,8 +2,8 @@
 // Renderer: the text page shown in a terminal with standard control sequences, sent as the
 // difference from what the terminal already shows.
 //
-// The renderer keeps a copy of the terminal's cells (what it has sent) and, for each update,
-// sends only the cells that differ, with the shortest cursor moves, a colour change only where
+// The renderer keeps a copy of the terminal's cells (what it has sent) and, for each page it
+// records, produces only the cells that differ, with the shortest cursor moves, a colour change only where
 // the colours change, an erase for blank runs where erased cells take the background colour,
 // and page scrolls as scrolls inside a scrolling region. Nothing of what the terminal showed
 // before the run is drawn over until the program writes there; the first blanking of the page
@@ -44,10 +44,12 @@ public:
              unsigned cursorColumn = 0);
 
     // A region of the page scrolls up by lines rows (0: it is blanked). Called before the page
-    // memory moves; the scroll is sent at once, the rows' new contents at the next update.
+    // memory moves; the scroll is produced at once, the rows' new contents when the page is
+    // recorded next.
     void scrolled(const Display& before, Region region, std::uint8_t lines);
-    // Brings the terminal in line with the page, cursor included.
-    void update(const Display& page);
+    // Records the page: the bytes that bring the terminal in line with it, cursor included, for
+    // takeOutput; the host presents them by sending them.
+    void record(const Display& page);
     void bell() { out_ += '\a'; }
 
     // The terminal changed size; its contents are no longer known.
@@ -115,7 +117,7 @@ private:
     void touchRows(unsigned first, unsigned last);
     void eraseBelowWhereCheaper(const Display& page);
     unsigned rowCost(const Display& page, unsigned row, const Shown* against) const;
-    void updateRow(const Display& page, unsigned row);
+    void recordRow(const Display& page, unsigned row);
     void placeCursor(const Display& page);
 
     void moveTo(unsigned row, unsigned column);
@@ -140,7 +142,7 @@ private:
     unsigned gridColumns_ = 0;
     TerminalSize page_{};  // the page last seen; the 80 x 25 text page until one is
 
-    // Rows to look at in the next update: the page row changed since the last update, or the
+    // Rows to look at in the next record: the page row changed since the last record, or the
     // terminal row was scrolled, erased or lost since. Every other row shows its page row.
     std::vector<bool> changed_;
     std::vector<bool> touched_;

@@ -6,8 +6,8 @@
 namespace rootfind::platform {
 
 // A page is always the console: the host of the page, whatever the run.
-std::unique_ptr<Host> makeHost() {
-    return std::make_unique<web::WebHost>(std::make_unique<web::BrowserPage>());
+Host makeHost() {
+    return web::webHost(std::make_unique<web::BrowserPage>());
 }
 
 }  // namespace rootfind::platform

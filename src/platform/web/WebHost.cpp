@@ -4,6 +4,8 @@
 #include <limits>
 #include <utility>
 
+#include "platform/StandardStreams.h"
+
 namespace rootfind::platform::web {
 
 WebHost::WebHost(std::unique_ptr<Page> page, StartState start) : page_(std::move(page)), start_(std::move(start)) {
@@ -20,6 +22,14 @@ StartState WebHost::startStateOfPage() {
     start.video.cursorColumn = 0;
     start.video.cursorShape = modeSetCursor(false);
     return start;
+}
+
+std::unique_ptr<StandardHandles> pageHandles() {
+    return std::make_unique<StandardStreams>(nullptr, nullptr, ConsoleHandles{true, true});
+}
+
+Host webHost(std::unique_ptr<Page> page) {
+    return Host{std::make_unique<WebHost>(std::move(page)), pageHandles()};
 }
 
 void pageOf(const Display& display, PageCells& cells, PageCursor& cursor) {
@@ -41,7 +51,7 @@ void pageOf(const Display& display, PageCells& cells, PageCursor& cursor) {
 }
 
 // The page copies what it is given, so a frame unchanged since the last is not sent again.
-void WebHost::showPage(const Display* frame) {
+void WebHost::presentFrame(const Display* frame) {
     if (frame == nullptr) return;
     PageCells cells;
     PageCursor cursor;

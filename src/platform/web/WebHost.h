@@ -1,15 +1,15 @@
 #pragma once
-// WebHost: the PC's screen and keyboard on a web page.
+// WebHost: the page's device, the PC's screen and keyboard on a web page.
 //
-// The frame, the key queue and the pause are InteractiveHost's; this host fills its hooks
-// with the page: the text page and the cursor shown before every wait, the page's keys taken
-// while the queue has room, the waits as suspensions of the program (the page goes on
+// The frame, the key queue and the pause are InteractiveHost's; this device fills its hooks
+// with the page: the text page and the cursor presented before every wait, the page's keys
+// taken while the queue has room, the waits as suspensions of the program (the page goes on
 // drawing and taking keys), the keyboard flush as the page's. A page has no standard handles
-// to redirect: the run is always the console one, and output that would go to a redirected
-// handle goes nowhere (never onto the screen).
+// to redirect: both are the console (pageHandles), so the run is always the console one.
 
 #include <memory>
 
+#include "platform/Host.h"
 #include "platform/InteractiveHost.h"
 #include "platform/web/Page.h"
 
@@ -22,29 +22,25 @@ public:
     WebHost(const WebHost&) = delete;
     WebHost& operator=(const WebHost&) = delete;
 
-    // The end of the run: the last page presented is shown, and stays. Called by the
-    // destructor; again it changes nothing.
-    void finish() { sendFrame(); }
+    // The end of the run: the last page recorded is presented, and stays. Called by the
+    // destructor too; again it changes nothing.
+    void finish() override { present(); }
 
     // The machine a page shows: a VGA in 80 x 25 colour text, its cursor at the top left, no
     // environment.
     static StartState startStateOfPage();
 
-    // The page as last shown: what the person sees, for tests that look at the cells.
+    // The page as last presented: what the person sees, for tests that look at the cells.
     const PageCells& shownCells() const { return shownCells_; }
     const PageCursor& shownCursor() const { return shownCursor_; }
 
     const StartState& startState() const override { return start_; }
-    ReadResult readStandardInput() override { return {}; }
-    std::optional<DeviceFault> writeStandardOutput(std::span<const std::uint8_t> /*bytes*/) override {
-        return std::nullopt;
-    }
     void bell() override { page_->bell(); }
     void setBreakChecking(bool on) override { breakChecking_ = on; }
     bool breakChecking() const override { return breakChecking_; }
 
 private:
-    void showPage(const Display* frame) override;
+    void presentFrame(const Display* frame) override;
     void takeEvents() override;
     void waitForEvents(std::optional<std::chrono::milliseconds> upTo) override;
     void dropTypedInput() override { page_->flushKeys(); }
@@ -57,6 +53,13 @@ private:
     PageCursor shownCursor_{};
     bool shown_ = false;
 };
+
+// The standard handles of a page: none, both the console (what the program writes to them goes
+// to the page).
+std::unique_ptr<StandardHandles> pageHandles();
+
+// The page's host: the device on page, the handles of a page beside it.
+Host webHost(std::unique_ptr<Page> page);
 
 // The page's cells and cursor for a display: its top-left 80 x 25 cells, blanks where it has
 // fewer; a cursor outside them hidden.

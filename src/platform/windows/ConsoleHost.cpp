@@ -11,6 +11,7 @@
 
 #include "platform/CodePage437.h"
 #include "platform/PcKeys.h"
+#include "platform/StandardStreams.h"
 #include "platform/windows/ConsoleMapping.h"
 #include "platform/windows/HandleStream.h"
 #include "platform/windows/WindowAtEnd.h"
@@ -62,13 +63,6 @@ void endOnClosedOutput() {
     gEnding = RunEnd::OutputClosed;
     restoreFound();
 }
-
-ConsoleHost* gActive = nullptr;
-
-void finishActiveAtExit() {
-    if (gActive != nullptr) gActive->finish();
-}
-
 
 // Whether the console acts on virtual-terminal text rather than showing its characters: some
 // consoles take the mode and still write the sequences as text. A save and restore of the
@@ -155,11 +149,8 @@ BOOL WINAPI onConsoleControl(DWORD event) {
     }
 }
 
-ConsoleHost::ConsoleHost(ConsoleSetup setup)
-    : setup_(std::move(setup)),
-      streams_(handleStream(setup_.standardInput), handleStream(setup_.standardOutput)) {
+ConsoleHost::ConsoleHost(ConsoleSetup setup) : setup_(std::move(setup)) {
     start_.environment = setup_.environment;
-    setConsoleHandles(setup_.inputIsConsole, setup_.outputIsConsole);
 
     gFound = FoundConsole{};
     gFound.keyboard = setup_.keyboard;
@@ -179,9 +170,6 @@ ConsoleHost::ConsoleHost(ConsoleSetup setup)
     gWake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     SetConsoleCtrlHandler(onConsoleControl, TRUE);
     setClosedOutputAction(endOnClosedOutput);
-    gActive = this;
-    static const bool registered = std::atexit(finishActiveAtExit) == 0;
-    (void)registered;
 
     if (gFound.haveInputMode) {
         SetConsoleMode(setup_.keyboard, (gFound.inputMode & kKeptInputModes) | ENABLE_EXTENDED_FLAGS | ENABLE_WINDOW_INPUT);
@@ -221,9 +209,10 @@ ConsoleHost::~ConsoleHost() { finish(); }
 void ConsoleHost::finish() {
     if (finished_) return;
     finished_ = true;
-    if (gActive == this) gActive = nullptr;
-    if (const Display* frame = lastFrame()) draw(*frame);
-    streams_.finish();
+    presentFrame(lastFrame());
+    // Redirected output is out before the window waits for its key and the console is given
+    // back (the Pc finishes the handles after).
+    writeOutHandles();
     // The window kept shows the page and the cursor as the program left them; the terminal's
     // own look comes back after.
     if (windowClosesAtEnd()) keepWindowUntilKey();
@@ -237,13 +226,12 @@ void ConsoleHost::finish() {
     }
 }
 
-ReadResult ConsoleHost::readStandardInput() {
-    sendFrame();
-    return streams_.readByte();
-}
-
-std::optional<DeviceFault> ConsoleHost::writeStandardOutput(std::span<const std::uint8_t> bytes) {
-    return streams_.write(bytes);
+Host consoleHost(ConsoleSetup setup) {
+    const ConsoleHandles console{setup.inputIsConsole, setup.outputIsConsole};
+    auto input = handleStream(setup.standardInput);
+    auto output = handleStream(setup.standardOutput);
+    return Host{std::make_unique<ConsoleHost>(std::move(setup)),
+                std::make_unique<StandardStreams>(std::move(input), std::move(output), console)};
 }
 
 // Virtual-terminal text to the screen buffer, as UTF-16 whatever the console's code page.
@@ -274,8 +262,8 @@ bool ConsoleHost::windowClosesAtEnd() const {
     if (!setup_.mayKeepWindow) return false;
     ConsoleAtEnd at;
     at.end = gEnding.load();
-    at.inputIsConsole = setup_.inputIsConsole;
-    at.outputIsConsole = setup_.outputIsConsole;
+    at.inputIsConsole = !handleRedirected(Handle::StandardInput);
+    at.outputIsConsole = !handleRedirected(Handle::StandardOutput);
     at.wine = setup_.wine;
     at.processes = 1;
     if (!keepsWindow(at)) return false;
@@ -315,7 +303,7 @@ void ConsoleHost::keepWindowUntilKey() {
         if (resized && !closed) {
             readWindow();
             shown_.clear();
-            if (const Display* frame = lastFrame()) draw(*frame);
+            presentFrame(lastFrame());
         }
     }
     SetConsoleTitleW(found.c_str());
@@ -339,16 +327,12 @@ void ConsoleHost::readWindow() {
     window_ = TerminalSize{static_cast<unsigned>(std::max(rows, 1)), static_cast<unsigned>(std::max(columns, 1))};
 }
 
-void ConsoleHost::showPage(const Display* frame) {
-    // Redirected output is out before the program waits.
-    (void)streams_.flush();
-    if (frame != nullptr) draw(*frame);
-}
-
 // Only the rows that differ from what the console shows, each run of them as one rectangle.
-void ConsoleHost::draw(const Display& frame) {
+void ConsoleHost::presentFrame(const Display* shown) {
+    if (shown == nullptr) return;
+    const Display& frame = *shown;
     if (renderer_) {
-        renderer_->update(frame);
+        renderer_->record(frame);
         writeText(renderer_->takeOutput());
         return;
     }
@@ -483,7 +467,7 @@ void ConsoleHost::takeEvents() {
         readWindow();
         shown_.clear();
         if (renderer_) renderer_->resize(window_);
-        sendFrame();
+        present();
     }
 }
 

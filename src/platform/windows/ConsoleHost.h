@@ -1,12 +1,13 @@
 #pragma once
-// ConsoleHost: the PC's screen and keyboard in a Windows console, for people.
+// ConsoleHost: the Windows console's device, the PC's screen and keyboard in a console, for
+// people; consoleHost builds it with the standard handles beside it.
 //
 // The page is drawn in the console's active screen buffer at the window's top-left cell when
 // the run starts, with the console's cell calls: only the rows that changed, a scroll as a
 // scroll. Keys come from the console's input events with processed input off, so that Ctrl-C
 // is a key; Ctrl-Break, which the console reports as a control event, is Ctrl-Break. A window
-// smaller than the page follows the cursor. Redirected standard input or output stays the
-// process's own (StandardStreams over the handles).
+// smaller than the page follows the cursor. The standard handles are the process's own
+// (StandardStreams over HandleStreams), redirected or not.
 //
 // Where the console acts on virtual-terminal text (Windows Terminal, the console of Windows 10
 // 1703 and later), the page is drawn by the VT renderer that the terminal host uses, in the PC's
@@ -14,7 +15,7 @@
 // colours are the PC's through the screen buffer's colour table, set to the PC palette for the
 // run; NO_COLOR leaves the user's colours alone either way. The console's modes, cursor,
 // colours and colour table are saved at the start and put back on every way out: finish (the
-// destructor, and at exit), the console's close, logoff and shutdown events, and a closed
+// Pc's end, and the destructor), the console's close, logoff and shutdown events, and a closed
 // output pipe.
 // Where the program is the one process on its console (started from Explorer, a shortcut, the
 // Run box), the window would close as it ends: finish keeps the final screen, as the program
@@ -28,8 +29,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Host.h"
 #include "platform/InteractiveHost.h"
-#include "platform/StandardStreams.h"
 #include "platform/Viewport.h"
 #include "platform/vt/Renderer.h"
 
@@ -49,6 +50,7 @@ struct ColourTableCalls {
 struct ConsoleSetup {
     HANDLE keyboard = INVALID_HANDLE_VALUE;  // the console's input (standard input or CONIN$)
     HANDLE screen = INVALID_HANDLE_VALUE;    // its active screen buffer (standard output or CONOUT$)
+    // The standard handles (consoleHost), and whether each is the console.
     HANDLE standardInput = INVALID_HANDLE_VALUE;
     HANDLE standardOutput = INVALID_HANDLE_VALUE;
     bool inputIsConsole = true;
@@ -84,13 +86,12 @@ public:
     ConsoleHost(const ConsoleHost&) = delete;
     ConsoleHost& operator=(const ConsoleHost&) = delete;
 
-    // Shows the last page presented, keeps it until a key where the window would close with the
-    // program, and puts the console back as found; idempotent.
-    void finish();
+    // Presents the last page recorded, keeps it until a key where the window would close with
+    // the program (redirected output written out first), and puts the console back as found;
+    // idempotent.
+    void finish() override;
 
     const StartState& startState() const override { return start_; }
-    ReadResult readStandardInput() override;
-    std::optional<DeviceFault> writeStandardOutput(std::span<const std::uint8_t> bytes) override;
     void scrolled(const Display& display, Region region, std::uint8_t lines) override;
     void bell() override;
     void setBreakChecking(bool on) override { breakChecking_ = on; }
@@ -101,13 +102,12 @@ public:
     bool showsBlink() const { return virtualTerminal_; }
 
 private:
-    void showPage(const Display* frame) override;
+    void presentFrame(const Display* frame) override;
     void takeEvents() override;
     void waitForEvents(std::optional<std::chrono::milliseconds> upTo) override;
     void dropTypedInput() override;
 
     void readWindow();
-    void draw(const Display& frame);
     void writeText(std::string_view utf8);
     void placeCursor(const Display& frame);
     void takeControlEvents();
@@ -119,7 +119,6 @@ private:
 
     ConsoleSetup setup_;
     StartState start_;
-    StandardStreams streams_;
     bool breakChecking_ = false;
     bool finished_ = false;
 
@@ -136,5 +135,8 @@ private:
     bool shapeShown_ = false;
     ConsoleOutputCount count_;
 };
+
+// The console's host: the device of setup and the standard handles of setup beside it.
+Host consoleHost(ConsoleSetup setup);
 
 }  // namespace rootfind::platform::windows

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/StreamHost.h"
+#include "platform/BatchDevice.h"
+#include "platform/StandardStreams.h"
 #include "platform/windows/ConsoleHost.h"
 #include "platform/windows/HandleStream.h"
 
@@ -62,12 +63,12 @@ HANDLE openConsole(const wchar_t* name) {
 
 namespace rootfind::platform {
 
-// A console host when standard input or standard output is the console (the page on the
-// console's own input or screen where the other handle is redirected), a stream host otherwise:
-// a batch run with the page kept in memory. A standard handle of the console's other kind
+// The console's device when standard input or standard output is the console (the page on the
+// console's own input or screen where the other handle is redirected), the batch device
+// otherwise (a batch run with the page kept in memory), each beside the standard handles. A standard handle of the console's other kind
 // (`rootfind < CONOUT$` in cmd) is the console still: the keys always come from an input
 // buffer and the page always goes to a screen buffer.
-std::unique_ptr<Host> makeHost() {
+Host makeHost() {
     using namespace windows;
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -76,8 +77,9 @@ std::unique_ptr<Host> makeHost() {
     const auto batch = [&] {
         StartState start;
         start.environment = processEnvironment();
-        return std::make_unique<StreamHost>(std::move(start), handleStream(input), handleStream(output),
-                                            inputIsConsole, outputIsConsole);
+        return Host{std::make_unique<BatchDevice>(std::move(start)),
+                    std::make_unique<StandardStreams>(handleStream(input), handleStream(output),
+                                                      ConsoleHandles{inputIsConsole, outputIsConsole})};
     };
     if (!inputIsConsole && !outputIsConsole) return batch();
 
@@ -92,7 +94,7 @@ std::unique_ptr<Host> makeHost() {
     setup.environment = processEnvironment();
     setup.mayKeepWindow = true;
     setup.wine = runsUnderWine();
-    return std::make_unique<ConsoleHost>(std::move(setup));
+    return consoleHost(std::move(setup));
 }
 
 }  // namespace rootfind::platform

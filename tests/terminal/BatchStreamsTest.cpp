@@ -1,5 +1,6 @@
-// The stream host for runs without a terminal: standard input read in blocks and given back
-// where it was not used, standard output buffered and flushed before every read and at the end.
+// Runs without a terminal: the batch device beside the standard streams over descriptors,
+// standard input read in blocks and given back where it was not used, standard output buffered
+// and flushed before every read and at the end.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,8 @@
 #include <string>
 
 #include "platform/MakeHost.h"
-#include "platform/StreamHost.h"
+#include "platform/BatchDevice.h"
+#include "platform/StandardStreams.h"
 #include "platform/terminal/PosixStream.h"
 
 namespace rootfind::platform::terminal {
@@ -96,32 +98,32 @@ TEST(PosixStream, AWatchedWriteCutShortByBreakKeepsTheRestInOrder) {
     EXPECT_EQ(pipe.drain(), "third") << "drain writes without the watch";
 }
 
-TEST(StreamHost, OutputIsFlushedBeforeEveryReadAndAtTheEnd) {
+TEST(BatchStreams, OutputIsFlushedBeforeEveryReadAndAtTheEnd) {
     Pipe in;
     Pipe out;
     ASSERT_EQ(::write(in.write, "1\r", 2), 2);
-    StreamHost host(StartState{}, posixStream(in.read), posixStream(out.write));
-    EXPECT_EQ(host.writeStandardOutput(bytes("Enter a value for a = ")), std::nullopt);
+    StandardStreams host(posixStream(in.read), posixStream(out.write));
+    EXPECT_EQ(host.write(bytes("Enter a value for a = ")), std::nullopt);
     EXPECT_EQ(out.drain(), "") << "buffered";
-    EXPECT_EQ(host.readStandardInput().byte, '1');
+    EXPECT_EQ(host.read().byte, '1');
     EXPECT_EQ(out.drain(), "Enter a value for a = ");
-    (void)host.writeStandardOutput(bytes("X =  2 or  1 \r\n"));
+    (void)host.write(bytes("X =  2 or  1 \r\n"));
     host.finish();
     EXPECT_EQ(out.drain(), "X =  2 or  1 \r\n");
 }
 
-TEST(StreamHost, EndOfInputAndNoInputAtAll) {
+TEST(BatchStreams, EndOfInputAndNoInputAtAll) {
     Pipe in;
     Pipe out;
     ::close(in.write);
     in.write = -1;
-    StreamHost host(StartState{}, posixStream(in.read), posixStream(out.write));
-    EXPECT_EQ(host.readStandardInput().status, ReadResult::Status::End);
-    StreamHost none(StartState{}, posixStream(-1), posixStream(out.write));
-    EXPECT_EQ(none.readStandardInput().status, ReadResult::Status::End);
+    StandardStreams host(posixStream(in.read), posixStream(out.write));
+    EXPECT_EQ(host.read().status, ReadResult::Status::End);
+    StandardStreams none(posixStream(-1), posixStream(out.write));
+    EXPECT_EQ(none.read().status, ReadResult::Status::End);
 }
 
-TEST(StreamHost, UnreadRestOfASeekableInputIsGivenBack) {
+TEST(BatchStreams, UnreadRestOfASeekableInputIsGivenBack) {
     std::FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
     const int fd = ::fileno(file);
@@ -129,24 +131,25 @@ TEST(StreamHost, UnreadRestOfASeekableInputIsGivenBack) {
     ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
     Pipe out;
     {
-        StreamHost host(StartState{}, posixStream(fd), posixStream(out.write));
-        for (int i = 0; i < 9; ++i) (void)host.readStandardInput();  // up to "n\r"
+        StandardStreams host(posixStream(fd), posixStream(out.write));
+        for (int i = 0; i < 9; ++i) (void)host.read();  // up to "n\r"
     }
     EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 9);
     std::fclose(file);
 }
 
-TEST(StreamHost, NoKeyboardAWaitForAKeyNeverHangs) {
-    StreamHost host(StartState{}, posixStream(-1), posixStream(-1));
-    EXPECT_FALSE(host.keyWaiting());
-    EXPECT_EQ(host.readKey(), (KeyCode{0x0D, 0x1C}));
-    EXPECT_FALSE(host.isConsole(Handle::StandardInput));
-    EXPECT_FALSE(host.isConsole(Handle::StandardOutput));
+TEST(BatchStreams, NoKeyboardAWaitForAKeyNeverHangs) {
+    BatchDevice device{StartState{}};
+    EXPECT_FALSE(device.keyWaiting());
+    EXPECT_EQ(device.readKey(), (KeyCode{0x0D, 0x1C}));
+    const StandardStreams handles(posixStream(-1), posixStream(-1));
+    EXPECT_FALSE(handles.isConsole(Handle::StandardInput));
+    EXPECT_FALSE(handles.isConsole(Handle::StandardOutput));
 }
 
 // makeHost in a child with pipes for standard input and output and no controlling terminal,
-// as in CI: the stream host.
-TEST(MakeHost, NoTerminalAtAllGivesTheStreamHost) {
+// as in CI: the batch device, both handles redirected.
+TEST(MakeHost, NoTerminalAtAllGivesTheBatchDevice) {
 #ifdef ROOTFIND_EMULATED
     GTEST_SKIP() << "fork under user-mode emulation";
 #endif
@@ -159,7 +162,10 @@ TEST(MakeHost, NoTerminalAtAllGivesTheStreamHost) {
         ::dup2(fds[0], STDIN_FILENO);
         ::dup2(fds[1], STDOUT_FILENO);
         const auto host = makeHost();
-        ::_exit(dynamic_cast<StreamHost*>(host.get()) != nullptr ? 0 : 1);
+        const bool batch = dynamic_cast<BatchDevice*>(host.device.get()) != nullptr &&
+                           !host.handles->isConsole(Handle::StandardInput) &&
+                           !host.handles->isConsole(Handle::StandardOutput);
+        ::_exit(batch ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

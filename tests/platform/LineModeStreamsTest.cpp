@@ -1,4 +1,4 @@
-// The line-mode host of a terminal that cannot address the cursor: the program's copy of a
+// The standard handles of a terminal that cannot address the cursor: the program's copy of a
 // line the terminal already shows is not written again, and nothing else is held back.
 
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "MemoryStream.h"
-#include "platform/LineModeHost.h"
+#include "platform/LineModeStreams.h"
 
 namespace rootfind::platform {
 namespace {
@@ -30,17 +30,16 @@ std::string outputOf(const std::string& input, const std::vector<Step>& steps, b
     Journal out;
     in.input = input;
     {
-        LineModeHost host(StartState{}, std::make_unique<MemoryStream>(in), std::make_unique<MemoryStream>(out),
-                          typedLinesShown);
+        LineModeStreams host(std::make_unique<MemoryStream>(in), std::make_unique<MemoryStream>(out), typedLinesShown);
         bool afterCr = false;
         for (const Step& step : steps) {
             if (!step.read) {
-                (void)host.writeStandardOutput(
+                (void)host.write(
                     {reinterpret_cast<const std::uint8_t*>(step.bytes.data()), step.bytes.size()});
                 continue;
             }
             for (;;) {
-                const ReadResult r = host.readStandardInput();
+                const ReadResult r = host.read();
                 if (r.status != ReadResult::Status::Byte || step.oneByte) break;
                 const bool lineEnd = r.byte == '\r' || (r.byte == '\n' && !afterCr);
                 afterCr = r.byte == '\r';
@@ -53,7 +52,7 @@ std::string outputOf(const std::string& input, const std::vector<Step>& steps, b
     return got;
 }
 
-TEST(LineModeHost, TheProgramsCopyOfAShownLineIsDroppedAndNothingElse) {
+TEST(LineModeStreams, TheProgramsCopyOfAShownLineIsDroppedAndNothingElse) {
     struct Case {
         const char* what;
         std::string input;
@@ -82,7 +81,7 @@ TEST(LineModeHost, TheProgramsCopyOfAShownLineIsDroppedAndNothingElse) {
     }
 }
 
-TEST(LineModeHost, LinesNotTypedAtTheTerminalAreWrittenAsInBatch) {
+TEST(LineModeStreams, LinesNotTypedAtTheTerminalAreWrittenAsInBatch) {
     const std::vector<Step> steps = {write("a = "), readLine(), write("1\r\n"), write("b = ")};
     EXPECT_EQ(outputOf("1\n", steps, false), "a = 1\r\nb = ");
 }

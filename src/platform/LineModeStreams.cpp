@@ -1,16 +1,16 @@
-#include "platform/LineModeHost.h"
+#include "platform/LineModeStreams.h"
 
 #include <utility>
 
 namespace rootfind::platform {
 
-LineModeHost::LineModeHost(StartState start, std::unique_ptr<ByteStream> input,
-                           std::unique_ptr<ByteStream> output, bool typedLinesShown)
-    : StreamHost(std::move(start), std::move(input), std::move(output)), typedLinesShown_(typedLinesShown) {}
+LineModeStreams::LineModeStreams(std::unique_ptr<ByteStream> input, std::unique_ptr<ByteStream> output,
+                                 bool typedLinesShown)
+    : StandardStreams(std::move(input), std::move(output)), typedLinesShown_(typedLinesShown) {}
 
 // The line ends of platform/LineEnds.h, as the line reader takes them.
-ReadResult LineModeHost::readStandardInput() {
-    const ReadResult read = StreamHost::readStandardInput();
+ReadResult LineModeStreams::read() {
+    const ReadResult read = StandardStreams::read();
     if (!typedLinesShown_) return read;
     copy_ = Copy::None;  // the program reads on: it copied nothing of the last line
     if (read.status == ReadResult::Status::Byte) {
@@ -28,7 +28,7 @@ ReadResult LineModeHost::readStandardInput() {
     return read;
 }
 
-std::optional<DeviceFault> LineModeHost::writeStandardOutput(std::span<const std::uint8_t> bytes) {
+std::optional<DeviceFault> LineModeStreams::write(std::span<const std::uint8_t> bytes) {
     std::size_t dropped = 0;
     while (copy_ != Copy::None && dropped < bytes.size()) {
         const std::uint8_t b = bytes[dropped];
@@ -39,7 +39,7 @@ std::optional<DeviceFault> LineModeHost::writeStandardOutput(std::span<const std
         ++dropped;
         if (b == '\n') copy_ = Copy::None;
     }
-    return StreamHost::writeStandardOutput(bytes.subspan(dropped));
+    return StandardStreams::write(bytes.subspan(dropped));
 }
 
 }  // namespace rootfind::platform

@@ -48,7 +48,8 @@ TEST_P(ScenariosOnThePage, RunAsWritten) {
         page->arrivals.push_back(batch);
     }
     WebHost host{std::move(owned)};
-    Pc pc{host};
+    const std::unique_ptr<StandardHandles> handles = pageHandles();
+    Pc pc{host, *handles};
     solver::RootfindModule module;
 
     test::scenario::RecordedRun run;

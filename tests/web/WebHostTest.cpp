@@ -76,7 +76,7 @@ TEST(WebHostPage, TheFramePresentedIsShownAsThePagesCellsAndCursorBeforeAWait) {
         d.cursorRow = c.cursorRow;
         d.cursorColumn = c.cursorColumn;
         d.cursorShape = c.shape;
-        host->present(d);
+        host->record(d);
         EXPECT_TRUE(page->shown.empty()) << c.what << ": nothing shown until the program waits";
 
         page->arrivals.push_back({codeOf(kA)});
@@ -105,14 +105,14 @@ TEST(WebHostPage, AFrameIsSentOnlyWhenThereIsOneAndItChanged) {
     EXPECT_EQ(page->count("present"), 0U) << "nothing presented yet";
 
     Display d;
-    host->present(d);
+    host->record(d);
     (void)host->readKey();
-    host->present(d);
+    host->record(d);
     (void)host->readKey();
     EXPECT_EQ(page->count("present"), 1U) << "the same page again is not sent again";
 
     d.at(5, 5).code = 'x';
-    host->present(d);
+    host->record(d);
     (void)host->readKey();
     ASSERT_EQ(page->count("present"), 2U);
     EXPECT_EQ(cellByte(page->shown.back().cells, 5, 5, 0), 'x');
@@ -152,7 +152,7 @@ TEST(WebHostKeys, IsAKeyWaitingNeverWaits) {
 
 TEST(WebHostKeys, AKeyWaitSuspendsOnThePageWithoutALimit) {
     auto [page, host] = makeHosted();
-    host->present(Display{});
+    host->record(Display{});
     page->arrivals = {{codeOf(kA), codeOf(kB)}};
     EXPECT_EQ(host->readKey(), kA);
     EXPECT_EQ(page->log, (std::vector<std::string>{"present", "wait"}));
@@ -203,12 +203,16 @@ TEST(WebHostKeys, TheFlushEmptiesThePageAsWellAsTheQueue) {
 // --- the rest of the machine ------------------------------------------------------------
 
 TEST(WebHostMachine, ThePageIsAlwaysTheConsoleAndStrayOutputGoesNowhere) {
-    auto [page, host] = makeHosted();
-    EXPECT_TRUE(host->isConsole(Handle::StandardInput));
-    EXPECT_TRUE(host->isConsole(Handle::StandardOutput));
-    EXPECT_EQ(host->readStandardInput().status, ReadResult::Status::End);
+    auto owned = std::make_unique<FakePage>();
+    FakePage* page = owned.get();
+    const Host made = webHost(std::move(owned));
+    StandardHandles& handles = *made.handles;
+    Device* const host = made.device.get();
+    EXPECT_TRUE(handles.isConsole(Handle::StandardInput));
+    EXPECT_TRUE(handles.isConsole(Handle::StandardOutput));
+    EXPECT_EQ(handles.read().status, ReadResult::Status::End);
     const std::uint8_t bytes[] = {'x', '\r', '\n'};
-    EXPECT_FALSE(host->writeStandardOutput(bytes).has_value());
+    EXPECT_FALSE(handles.write(bytes).has_value());
     EXPECT_TRUE(page->shown.empty());
     host->bell();
     EXPECT_EQ(page->log, (std::vector<std::string>{"bell"}));
@@ -247,7 +251,8 @@ struct ProgramOnPage {
     std::unique_ptr<FakePage> ownedPage = std::make_unique<FakePage>();
     FakePage* page = ownedPage.get();
     WebHost host{std::move(ownedPage)};
-    Pc pc{host};
+    std::unique_ptr<StandardHandles> handles = pageHandles();
+    Pc pc{host, *handles};
     solver::RootfindModule module;
 
     int run() { return lifetime::startUp(pc, module); }

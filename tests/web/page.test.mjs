@@ -610,12 +610,12 @@ test('the mirror holds the rows as text, the cursor and what was told', () => {
   const doc = fakeDocument();
   const rows = doc.createElement('div'), live = doc.createElement('div'), cursor = doc.createElement('p');
   const mirror = new ScreenMirror(rows, live, cursor);
-  mirror.update(pageOf(['', ' Enter a value for a =  ']), { row: 1, column: 23, start: 7, stop: 7, lines: 8 });
+  mirror.present(pageOf(['', ' Enter a value for a =  ']), { row: 1, column: 23, start: 7, stop: 7, lines: 8 });
   assert.equal(rows.children.length, 25);
   assert.deepEqual(rows.children.slice(0, 3).map((r) => r.textContent), ['', 'Enter a value for a =', '']);
   assert.equal(cursor.textContent, 'Cursor at row 2, column 24');
   assert.deepEqual(live.children.map((p) => p.textContent), ['Enter a value for a =']);
-  for (let i = 0; i < kAnnouncementsKept + 5; i++) mirror.update(pageOf([`line ${i}`]), { start: 0x20 });
+  for (let i = 0; i < kAnnouncementsKept + 5; i++) mirror.present(pageOf([`line ${i}`]), { start: 0x20 });
   assert.equal(live.childElementCount, kAnnouncementsKept, 'the oldest announcements are taken out');
   assert.equal(live.children.at(-1).textContent, `line ${kAnnouncementsKept + 4}`);
   assert.deepEqual(rowsOf(pageOf(['ab  '])).slice(0, 2), ['ab', '']);

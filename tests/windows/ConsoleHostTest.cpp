@@ -27,7 +27,8 @@
 #include "platform/Display.h"
 #include "platform/MakeHost.h"
 #include "platform/PcKeys.h"
-#include "platform/StreamHost.h"
+#include "platform/BatchDevice.h"
+#include "platform/Pc.h"
 #include "platform/windows/ConsoleHost.h"
 #include "platform/windows/ConsoleMapping.h"
 #include "platform/vt/Renderer.h"
@@ -135,12 +136,12 @@ TEST_F(InConsole, ModesCursorAndColoursArePutBackAsFound) {
     Display page;
     page.at(0, 0) = Cell{'A', 0x21};
     page.cursorShape = CursorShape{4, 7};
-    console->present(page);
+    console->record(page);
     console->pause(std::chrono::milliseconds(0));
     EXPECT_EQ(cursor().dwSize, 50U);
     EXPECT_NE(cursor().bVisible, FALSE);
     page.cursorShape = CursorShape{0x26, 7};
-    console->present(page);
+    console->record(page);
     console->pause(std::chrono::milliseconds(0));
     EXPECT_EQ(cursor().bVisible, FALSE);
 
@@ -181,7 +182,7 @@ TEST_F(InConsole, TheColourTableIsThePcsForTheRunAndTheUsersAfterIt) {
         if (console.showsBlink()) GTEST_SKIP() << "a console that acts on virtual-terminal text is drawn with it";
         Display page;
         page.at(0, 0) = Cell{'A', 0x21};
-        console.present(page);
+        console.record(page);
         console.pause(std::chrono::milliseconds(0));
         EXPECT_EQ(colourTable(), c.pcColours ? pcColourTable() : kUsersTable) << "during the run";
         console.finish();
@@ -231,7 +232,7 @@ TEST_F(InConsole, WithVirtualTerminalTextThePassIsTheRenderersBytes) {
         std::string expected;
         Display page;
         const auto show = [&] {
-            console->present(page);
+            console->record(page);
             console->pause(std::chrono::milliseconds(0));
             renderer.record(page);
             expected += renderer.takeOutput();
@@ -295,7 +296,7 @@ TEST_F(InConsole, TheCursorSizeIsTheShapesShareOfTheCell) {
         Display page;
         page.mode = c.mode;
         page.cursorShape = c.shape;
-        console->present(page);
+        console->record(page);
         console->pause(std::chrono::milliseconds(0));
         EXPECT_EQ(cursor().dwSize, c.size) << c.what;
         EXPECT_NE(cursor().bVisible, FALSE) << c.what;
@@ -317,7 +318,7 @@ TEST_F(InConsole, CloseLogoffAndShutdownPutTheConsoleBack) {
         Display page;
         page.at(0, 0) = Cell{'A', 0x21};
         page.cursorShape = CursorShape{0x26, 7};  // switched off
-        console->present(page);
+        console->record(page);
         console->pause(std::chrono::milliseconds(0));
         ASSERT_EQ(cursor().bVisible, FALSE) << "event " << event;
         ASSERT_EQ(colourTable(), pcColourTable()) << "event " << event;
@@ -342,7 +343,7 @@ TEST_F(InConsole, ThePageIsInTheConsolesCells) {
     Display page;
     page.at(2, 3) = Cell{0xC9, 0x1E};
     page.at(2, 4) = Cell{'x', 0x21};
-    console->present(page);
+    console->record(page);
     console->pause(std::chrono::milliseconds(0));
     CHAR_INFO cells[2]{};
     SMALL_RECT from{static_cast<SHORT>(info.srWindow.Left + 3), static_cast<SHORT>(info.srWindow.Top + 2),
@@ -363,7 +364,7 @@ TEST_F(InConsole, AScrollMovesTheCellsAndLeavesRow25) {
     ASSERT_NE(GetConsoleScreenBufferInfo(screen_, &info), 0);
     Display page;
     for (unsigned r = 0; r < 25; ++r) page.at(r, 0) = Cell{static_cast<std::uint8_t>('A' + r), 0x21};
-    console->present(page);
+    console->record(page);
     console->pause(std::chrono::milliseconds(0));
     const auto firstColumn = [&] {
         std::vector<CHAR_INFO> cells(25);
@@ -382,7 +383,7 @@ TEST_F(InConsole, AScrollMovesTheCellsAndLeavesRow25) {
     // The page as the scroll service leaves it: row 24 blank.
     for (unsigned r = 0; r < 23; ++r) page.at(r, 0) = page.at(r + 1, 0);
     page.at(23, 0) = Cell{' ', 0x21};
-    console->present(page);
+    console->record(page);
     console->pause(std::chrono::milliseconds(0));
     EXPECT_EQ(firstColumn(), L"BCDEFGHIJKLMNOPQRSTUVWX Y");
     EXPECT_EQ(console->outputCount().cells - before.cells, 80U) << "only the uncovered row is written";
@@ -504,7 +505,7 @@ TEST_F(TallBuffer, BlinkingCellsAreAtTheirBufferCellsInTheirColours) {
         EXPECT_EQ(differences(buffer(), untouched), "0") << c.what << ": nothing drawn before the first frame";
 
         ASSERT_TRUE(moveWindowTo(c.movedTo)) << c.what;
-        console->present(page);
+        console->record(page);
         console->pause(std::chrono::milliseconds(0));
         const auto drawn = [&](unsigned y, unsigned x) {
             const auto top = static_cast<unsigned>(c.windowTop);
@@ -600,16 +601,16 @@ TEST_F(Redirected, OutputToAPipeThePageOnTheConsole) {
     ASSERT_NE(SetStdHandle(STD_INPUT_HANDLE, keyboard_), 0);
     ASSERT_NE(SetStdHandle(STD_OUTPUT_HANDLE, pipeWrite_), 0);
     const SMALL_RECT at = window();
-    std::unique_ptr<Host> made = makeHost();
-    auto* console = dynamic_cast<ConsoleHost*>(made.get());
-    ASSERT_NE(console, nullptr) << "the console host";
-    EXPECT_FALSE(console->isConsole(Handle::StandardOutput));
-    EXPECT_TRUE(console->isConsole(Handle::StandardInput));
+    Host made = makeHost();
+    ASSERT_NE(dynamic_cast<ConsoleHost*>(made.device.get()), nullptr) << "the console host";
+    Pc pc(std::move(made));
+    EXPECT_TRUE(pc.redirected(Handle::StandardOutput));
+    EXPECT_FALSE(pc.redirected(Handle::StandardInput));
     EXPECT_EQ(inputMode() & (ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT), 0U) << "keys from the console";
 
-    EXPECT_FALSE(console->writeStandardOutput(bytesOf("X = 1\r\n")).has_value());
-    console->present(pageWith("a = ", 4, 0x21));
-    console->pause(std::chrono::milliseconds(0));
+    EXPECT_FALSE(pc.writeStandardOutput(bytesOf("X = 1\r\n")).has_value());
+    pc.display() = pageWith("a = ", 4, 0x21);
+    pc.pause(std::chrono::milliseconds(0));
     EXPECT_EQ(waitingInPipe(), "X = 1\r\n") << "out before the wait";
     EXPECT_EQ(shownText(at, 4, 0, 4), L"a = ");
     // And before the wait for a key.
@@ -617,10 +618,10 @@ TEST_F(Redirected, OutputToAPipeThePageOnTheConsole) {
     const INPUT_RECORD typed[] = {keyRecord('A', 0x1E, L'a', 0)};
     DWORD written = 0;
     ASSERT_NE(WriteConsoleInputW(keyboard_, typed, 1, &written), 0);
-    EXPECT_FALSE(console->writeStandardOutput(bytesOf("or 2\r\n")).has_value());
-    EXPECT_EQ(console->readKey().character, 'a');
+    EXPECT_FALSE(pc.writeStandardOutput(bytesOf("or 2\r\n")).has_value());
+    EXPECT_EQ(pc.readKey().character, 'a');
     EXPECT_EQ(waitingInPipe(), "or 2\r\n") << "out before the key";
-    console->finish();
+    pc.finish();
 }
 
 // Standard input a pipe: its bytes are the program's standard input, the page is on the
@@ -633,16 +634,16 @@ TEST_F(Redirected, InputFromAPipeThePageOnTheConsole) {
     ASSERT_NE(SetStdHandle(STD_INPUT_HANDLE, pipeRead_), 0);
     ASSERT_NE(SetStdHandle(STD_OUTPUT_HANDLE, screen_), 0);
     const SMALL_RECT at = window();
-    std::unique_ptr<Host> made = makeHost();
-    auto* console = dynamic_cast<ConsoleHost*>(made.get());
-    ASSERT_NE(console, nullptr) << "the console host";
-    EXPECT_FALSE(console->isConsole(Handle::StandardInput));
-    EXPECT_TRUE(console->isConsole(Handle::StandardOutput));
+    Host made = makeHost();
+    ASSERT_NE(dynamic_cast<ConsoleHost*>(made.device.get()), nullptr) << "the console host";
+    Pc pc(std::move(made));
+    EXPECT_TRUE(pc.redirected(Handle::StandardInput));
+    EXPECT_FALSE(pc.redirected(Handle::StandardOutput));
 
-    console->present(pageWith("b = ", 7, 0x21));
+    pc.display() = pageWith("b = ", 7, 0x21);
     std::string got;
     for (;;) {
-        const ReadResult read = console->readStandardInput();
+        const ReadResult read = pc.readStandardInput();
         if (read.status != ReadResult::Status::Byte) {
             EXPECT_EQ(read.status, ReadResult::Status::End);
             break;
@@ -651,7 +652,7 @@ TEST_F(Redirected, InputFromAPipeThePageOnTheConsole) {
     }
     EXPECT_EQ(got, sent);
     EXPECT_EQ(shownText(at, 7, 0, 4), L"b = ") << "shown before the read";
-    console->finish();
+    pc.finish();
 }
 
 // Standard handles of the console's other kind (`rootfind < CONOUT$ > CONIN$` in cmd): the
@@ -660,22 +661,22 @@ TEST_F(Redirected, ConsoleHandlesOfTheOtherKindAreTheConsole) {
     ASSERT_NE(SetStdHandle(STD_INPUT_HANDLE, screen_), 0);
     ASSERT_NE(SetStdHandle(STD_OUTPUT_HANDLE, keyboard_), 0);
     const SMALL_RECT at = window();
-    std::unique_ptr<Host> made = makeHost();
-    auto* console = dynamic_cast<ConsoleHost*>(made.get());
-    ASSERT_NE(console, nullptr) << "the console host";
-    EXPECT_TRUE(console->isConsole(Handle::StandardInput));
-    EXPECT_TRUE(console->isConsole(Handle::StandardOutput));
+    Host made = makeHost();
+    ASSERT_NE(dynamic_cast<ConsoleHost*>(made.device.get()), nullptr) << "the console host";
+    Pc pc(std::move(made));
+    EXPECT_FALSE(pc.redirected(Handle::StandardInput));
+    EXPECT_FALSE(pc.redirected(Handle::StandardOutput));
 
-    console->present(pageWith("a = ", 4, 0x21));
-    console->pause(std::chrono::milliseconds(0));
+    pc.display() = pageWith("a = ", 4, 0x21);
+    pc.pause(std::chrono::milliseconds(0));
     EXPECT_EQ(shownText(at, 4, 0, 4), L"a = ");
     FlushConsoleInputBuffer(keyboard_);
     const INPUT_RECORD typed[] = {keyRecord('A', 0x1E, L'a', 0)};
     DWORD written = 0;
     ASSERT_NE(WriteConsoleInputW(keyboard_, typed, 1, &written), 0);
-    ASSERT_TRUE(console->keyWaiting()) << "keys from the console's input";
-    EXPECT_EQ(console->readKey().character, 'a');
-    console->finish();
+    ASSERT_TRUE(pc.keyWaiting()) << "keys from the console's input";
+    EXPECT_EQ(pc.readKey().character, 'a');
+    pc.finish();
 }
 
 // Standard output a pipe whose reader has gone: the next write ends the run with exit code 1,
@@ -691,15 +692,14 @@ TEST_F(Redirected, AClosedOutputPipeEndsTheRunWithTheConsolePutBack) {
         closePipe(pipeRead_);
         SetStdHandle(STD_INPUT_HANDLE, keyboard_);
         SetStdHandle(STD_OUTPUT_HANDLE, pipeWrite_);
-        std::unique_ptr<Host> made = makeHost();
-        Display page = pageWith("a = ", 4, 0x21);
-        page.cursorShape = CursorShape{0x26, 7};
-        made->present(page);
-        made->pause(std::chrono::milliseconds(0));
+        Pc pc(makeHost());
+        pc.display() = pageWith("a = ", 4, 0x21);
+        pc.setCursorShape(CursorShape{0x26, 7});
+        pc.pause(std::chrono::milliseconds(0));
         if (cursor().dwSize == 80 || cursor().bVisible != FALSE || (inputMode() & ENABLE_PROCESSED_INPUT) != 0) std::_Exit(3);
         if (consoleKeepsTable_ && colourTable() != pcColourTable()) std::_Exit(4);
-        made->writeStandardOutput(bytesOf("X = 1\r\n"));
-        made->pause(std::chrono::milliseconds(0));
+        (void)pc.writeStandardOutput(bytesOf("X = 1\r\n"));
+        pc.pause(std::chrono::milliseconds(0));
         std::_Exit(2);
     };
     EXPECT_EXIT(run(),
@@ -732,16 +732,16 @@ TEST_F(Redirected, BothRedirectedLeaveTheConsoleAlone) {
     DWORD marked = 0;
     FillConsoleOutputCharacterW(screen_, L'~', 4, COORD{at.Left, static_cast<SHORT>(at.Top + 4)}, &marked);
 
-    std::unique_ptr<Host> made = makeHost();
-    ASSERT_NE(dynamic_cast<StreamHost*>(made.get()), nullptr) << "the stream host";
-    EXPECT_FALSE(made->isConsole(Handle::StandardInput));
-    EXPECT_FALSE(made->isConsole(Handle::StandardOutput));
-    Display page = pageWith("a = ", 4, 0x21);
-    page.cursorShape = CursorShape{0x26, 7};
-    made->present(page);
-    made->pause(std::chrono::milliseconds(0));
-    EXPECT_FALSE(made->writeStandardOutput(bytesOf("a = ")).has_value());
-    EXPECT_EQ(made->readStandardInput().status, ReadResult::Status::End);
+    Host made = makeHost();
+    ASSERT_NE(dynamic_cast<BatchDevice*>(made.device.get()), nullptr) << "the batch device";
+    auto pc = std::make_unique<Pc>(std::move(made));
+    EXPECT_TRUE(pc->redirected(Handle::StandardInput));
+    EXPECT_TRUE(pc->redirected(Handle::StandardOutput));
+    pc->display() = pageWith("a = ", 4, 0x21);
+    pc->setCursorShape(CursorShape{0x26, 7});
+    pc->pause(std::chrono::milliseconds(0));
+    EXPECT_FALSE(pc->writeStandardOutput(bytesOf("a = ")).has_value());
+    EXPECT_EQ(pc->readStandardInput().status, ReadResult::Status::End);
     EXPECT_EQ(waitingInPipe(), "a = ");
     DWORD outputMode = 0;
     GetConsoleMode(screen_, &outputMode);
@@ -750,7 +750,7 @@ TEST_F(Redirected, BothRedirectedLeaveTheConsoleAlone) {
     EXPECT_EQ(cursor().dwSize, 25U);
     EXPECT_NE(cursor().bVisible, FALSE);
     EXPECT_EQ(shownText(at, 4, 0, 4), L"~~~~") << "the page is not on the console";
-    made.reset();
+    pc.reset();
     CloseHandle(inputRead);
 }
 
@@ -897,7 +897,7 @@ TEST_F(WindowAtEndInConsole, TheFinalScreenStaysUntilAKeyWithTheTitleTelling) {
         CONSOLE_SCREEN_BUFFER_INFO info{};
         ASSERT_NE(GetConsoleScreenBufferInfo(screen_, &info), 0);
         const Display page = lastPage();
-        console->present(page);
+        console->record(page);
         console->pause(std::chrono::milliseconds(0));
         // Typed ahead: the answer's key and its release to come, a Ctrl-Break not yet taken.
         type({keyRecord(VK_RETURN, 0x1C, L'\r', 0)});
@@ -949,14 +949,14 @@ TEST_F(WindowAtEndInConsole, TheFinalScreenStaysUntilAKeyWithTheTitleTelling) {
 TEST_F(WindowAtEndInConsole, NoWaitWhenTheWindowClosesOrInputIsRedirected) {
     {
         auto console = ownRun();
-        console->present(lastPage());
+        console->record(lastPage());
         console->pause(std::chrono::milliseconds(0));
         EXPECT_EQ(onConsoleControl(CTRL_CLOSE_EVENT), FALSE);
         EXPECT_TRUE(endsWithin(*console, 2000, keyboard_)) << "the window closing";
     }
     {
         auto console = ownRun(false);
-        console->present(lastPage());
+        console->record(lastPage());
         console->pause(std::chrono::milliseconds(0));
         EXPECT_TRUE(endsWithin(*console, 2000, keyboard_)) << "standard input a file or a pipe";
     }

@@ -142,7 +142,7 @@ function startOnScreenKeys(page, focus) {
 function startMirror(page) {
   const mirror = new ScreenMirror(document.getElementById('mirror-rows'), document.getElementById('announce'),
     document.getElementById('mirror-cursor'));
-  page.onPresent = (cells, cursor) => mirror.update(cells, cursor);
+  page.onPresent = (cells, cursor) => mirror.present(cells, cursor);
   return mirror;
 }
 

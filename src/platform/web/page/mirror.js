@@ -62,7 +62,7 @@ export class ScreenMirror {
   }
 
   // A page the program presented: 4000 bytes, and the cursor.
-  update(cells, cursor) {
+  present(cells, cursor) {
     const rows = rowsOf(cells);
     rows.forEach((text, row) => {
       const shown = text.trim();

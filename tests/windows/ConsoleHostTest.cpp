@@ -29,6 +29,7 @@
 #include "platform/PcKeys.h"
 #include "platform/BatchDevice.h"
 #include "platform/Pc.h"
+#include "platform/StandardStreams.h"
 #include "platform/windows/ConsoleHost.h"
 #include "platform/windows/ConsoleMapping.h"
 #include "platform/vt/Renderer.h"
@@ -823,10 +824,14 @@ protected:
         ConsoleSetup setup;
         setup.keyboard = keyboard_;
         setup.screen = screen_;
-        setup.inputIsConsole = inputIsConsole;
         setup.mayKeepWindow = true;
-        return std::make_unique<ConsoleHost>(setup);
+        auto console = std::make_unique<ConsoleHost>(setup);
+        // Redirection as the Pc gives it: the run's handles.
+        handles_ = std::make_unique<StandardStreams>(nullptr, nullptr, ConsoleHandles{inputIsConsole, true});
+        console->useHandles(handles_.get());
+        return console;
     }
+    std::unique_ptr<StandardHandles> handles_;
     std::wstring title() const {
         std::wstring text(1024, L'\0');
         text.resize(GetConsoleTitleW(text.data(), static_cast<DWORD>(text.size())));

@@ -271,7 +271,7 @@ TEST_F(TerminalHostTest, PageIsShownWhenTheProgramWaitsAndNotBefore) {
     Pc pc(*host, *handles);
     pc.display().at(0, 0) = Cell{'Q', 0x21};
     pc.record();
-    EXPECT_EQ(tty.written, "") << "present only takes note";
+    EXPECT_EQ(tty.written, "") << "recording only takes note";
     type("x");
     (void)pc.readKey();
     EXPECT_NE(tty.written.find('Q'), std::string::npos);

@@ -45,7 +45,7 @@ public:
     // Moves a seekable input back; fails harmlessly on pipes and terminals.
     void giveBack(std::size_t count) override;
     // Writes what a write cut short kept, however long the reader takes, without the watch.
-    void drain();
+    void drain() override;
     // Bytes kept by a write cut short.
     std::size_t held() const { return held_.size(); }
 

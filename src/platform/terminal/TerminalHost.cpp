@@ -79,7 +79,7 @@ TerminalHost::TerminalHost(std::unique_ptr<Tty> tty, TerminalSetup setup)
 }
 
 TerminalHost::~TerminalHost() {
-    finish();
+    TerminalHost::finish();
 }
 
 // A redirected handle is watched (its waits are the device's); the terminal's own are never
@@ -293,7 +293,7 @@ void TerminalHost::handleSignals() {
     }
     // The page alone: the redirected output goes out when the program waits, and this may be
     // inside a wait for it.
-    if (events.continued || events.resized) presentFrame(lastFrame());
+    if (events.continued || events.resized) TerminalHost::presentFrame(lastFrame());
 }
 
 // Everything typed so far is dropped, however much it is, and the decoder starts anew.

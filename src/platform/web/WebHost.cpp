@@ -13,7 +13,7 @@ WebHost::WebHost(std::unique_ptr<Page> page, StartState start) : page_(std::move
 }
 
 WebHost::~WebHost() {
-    finish();
+    WebHost::finish();
 }
 
 StartState WebHost::startStateOfPage() {

@@ -204,7 +204,7 @@ ConsoleHost::ConsoleHost(ConsoleSetup setup) : setup_(std::move(setup)) {
     }
 }
 
-ConsoleHost::~ConsoleHost() { finish(); }
+ConsoleHost::~ConsoleHost() { ConsoleHost::finish(); }
 
 void ConsoleHost::finish() {
     if (finished_) return;

@@ -7,9 +7,8 @@
 //
 // Every host has them: the terminal's and the Windows console's are the process's own
 // (StandardStreams over POSIX descriptors or Win32 handles), a batch run's too (with
-// LineModeStreams on a terminal that cannot address the cursor); a page has none, so its two
-// are the console (StandardStreams over no handle at all); the headless ones keep the bytes
-// in memory for tests.
+// LineModeStreams on a terminal that cannot address the cursor); a page has none
+// (NoStandardHandles); the headless ones keep the bytes in memory for tests.
 
 #include <cstdint>
 #include <optional>
@@ -47,6 +46,16 @@ protected:
 private:
     bool inputIsConsole_;
     bool outputIsConsole_;
+};
+
+// The standard handles of a machine that has none (a page): both are the console, so the
+// program writes to the page and reads the keyboard. Were a read or a write to come, the input
+// has ended and the output goes nowhere.
+class NoStandardHandles final : public StandardHandles {
+public:
+    NoStandardHandles() : StandardHandles(true, true) {}
+    ReadResult read() override { return ReadResult{ReadResult::Status::End, 0, {}}; }
+    std::optional<DeviceFault> write(std::span<const std::uint8_t> /*bytes*/) override { return std::nullopt; }
 };
 
 }  // namespace rootfind::platform

@@ -48,8 +48,8 @@ TEST_P(ScenariosOnThePage, RunAsWritten) {
         page->arrivals.push_back(batch);
     }
     WebHost host{std::move(owned)};
-    const std::unique_ptr<StandardHandles> handles = pageHandles();
-    Pc pc{host, *handles};
+    NoStandardHandles handles;
+    Pc pc{host, handles};
     solver::RootfindModule module;
 
     test::scenario::RecordedRun run;

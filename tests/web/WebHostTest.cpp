@@ -251,8 +251,8 @@ struct ProgramOnPage {
     std::unique_ptr<FakePage> ownedPage = std::make_unique<FakePage>();
     FakePage* page = ownedPage.get();
     WebHost host{std::move(ownedPage)};
-    std::unique_ptr<StandardHandles> handles = pageHandles();
-    Pc pc{host, *handles};
+    NoStandardHandles handles;
+    Pc pc{host, handles};
     solver::RootfindModule module;
 
     int run() { return lifetime::startUp(pc, module); }

@@ -4,8 +4,6 @@
 #include <limits>
 #include <utility>
 
-#include "platform/StandardStreams.h"
-
 namespace rootfind::platform::web {
 
 WebHost::WebHost(std::unique_ptr<Page> page, StartState start) : page_(std::move(page)), start_(std::move(start)) {
@@ -24,12 +22,8 @@ StartState WebHost::startStateOfPage() {
     return start;
 }
 
-std::unique_ptr<StandardHandles> pageHandles() {
-    return std::make_unique<StandardStreams>(nullptr, nullptr, ConsoleHandles{true, true});
-}
-
 Host webHost(std::unique_ptr<Page> page) {
-    return Host{std::make_unique<WebHost>(std::move(page)), pageHandles()};
+    return Host{std::make_unique<WebHost>(std::move(page)), std::make_unique<NoStandardHandles>()};
 }
 
 void pageOf(const Display& display, PageCells& cells, PageCursor& cursor) {

@@ -5,7 +5,7 @@
 // with the page: the text page and the cursor presented before every wait, the page's keys
 // taken while the queue has room, the waits as suspensions of the program (the page goes on
 // drawing and taking keys), the keyboard flush as the page's. A page has no standard handles
-// to redirect: both are the console (pageHandles), so the run is always the console one.
+// to redirect: both are the console (NoStandardHandles), so the run is always the console one.
 
 #include <memory>
 
@@ -54,11 +54,7 @@ private:
     bool shown_ = false;
 };
 
-// The standard handles of a page: none, both the console (what the program writes to them goes
-// to the page).
-std::unique_ptr<StandardHandles> pageHandles();
-
-// The page's host: the device on page, the handles of a page beside it.
+// The page's host: the device on page, and no standard handles (NoStandardHandles) beside it.
 Host webHost(std::unique_ptr<Page> page);
 
 // The page's cells and cursor for a display: its top-left 80 x 25 cells, blanks where it has

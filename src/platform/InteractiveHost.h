@@ -3,16 +3,16 @@
 // delivers the keys. The page is only recorded, and presented when the program waits (a key, a
 // pause, standard input) or ends, so that the cursor switched off and on around a key's
 // processing never reaches the screen; what the program wrote to redirected output goes out
-// first. Keys wait in a queue of the keyboard buffer's size, Ctrl-Break
-// beside them as a count; "is a key waiting" never waits; the pause runs to its deadline
-// whatever comes meanwhile.
+// first. Keys wait in a queue of the keyboard buffer's size, Ctrl-Break beside them as a count;
+// "is a key waiting" never waits; the pause runs to its deadline whatever comes meanwhile.
 //
-// A host fills in the hooks: presentFrame (the frame reaching the person), takeEvents (what came, without
-// waiting), waitForEvents (the one place that blocks, up to a time) and dropTypedInput (the
-// keyboard flush), plus Host::scrolled as the scroll hint where it can scroll. Its events reach
-// the queue through typeKey and typeBreak. A host reads no more of its input than keyRoom
-// allows: while the queue is full the rest waits where it is (in the terminal's buffer, the
-// console's input queue), so a flood or a huge paste costs no memory here and loses nothing.
+// A host fills in the hooks: presentFrame (the frame reaching the person), takeEvents (what
+// came, without waiting), waitForEvents (the one place that blocks, up to a time) and
+// dropTypedInput (the keyboard flush), plus Device::scrolled as the scroll hint where it can
+// scroll. Its events reach the queue through typeKey and typeBreak. A host reads no more of its
+// input than keyRoom allows: while the queue is full the rest waits where it is (in the
+// terminal's buffer, the console's input queue), so a flood or a huge paste costs no memory
+// here and loses nothing.
 
 #include <chrono>
 #include <cstddef>

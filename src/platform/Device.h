@@ -35,8 +35,8 @@ public:
     virtual void flushKeys() = 0;
 
     // The page. record keeps the page as it stands: Pc calls it before every wait (a key,
-    // standard input, a pause) and before the end, so that what the person sees is never
-    // stale. present shows what was recorded now: before standard input is read. scrolled
+    // standard input, a pause), and the run time through Pc::record before the end, so that
+    // what the person sees is never stale. present shows what was recorded now: before standard input is read. scrolled
     // tells, before the page memory moves, that a region scrolls up by lines rows (0:
     // blanked), so that a device that can scroll sends it as a scroll.
     virtual void record(const Display& display) = 0;
@@ -62,8 +62,9 @@ public:
     void useHandles(StandardHandles* handles) { handles_ = handles; }
 
 protected:
-    // Whether a standard handle is redirected, as the handles record it (none given: neither).
-    bool handleRedirected(Handle handle) const { return handles_ != nullptr && !handles_->isConsole(handle); }
+    // Whether a standard handle is the console, as the handles record it (none given: not
+    // known, so not the console).
+    bool handleIsConsole(Handle handle) const { return handles_ != nullptr && handles_->isConsole(handle); }
     void writeOutHandles() {
         if (handles_ != nullptr) static_cast<void>(handles_->flush());
     }

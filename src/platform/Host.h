@@ -15,6 +15,8 @@
 
 namespace rootfind::platform {
 
+// The handles are declared after the device, so that they go first: a redirected handle's
+// stream may wait through the device (the terminal's), and must never outlive it.
 struct Host {
     std::unique_ptr<Device> device;
     std::unique_ptr<StandardHandles> handles;

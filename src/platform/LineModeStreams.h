@@ -2,8 +2,9 @@
 // LineModeStreams: the standard handles on a terminal that cannot address the cursor
 // (TERM=dumb, an editor's shell buffer), beside the batch device. The program runs there as in
 // batch: its texts written to standard output, the lines read from standard input with the
-// terminal's own line editing, no page shown and no keyboard of its own. Break, where the system has it (Ctrl-C at the terminal), reaches the
-// program as the byte 03h from the input stream, which line entry takes as Ctrl-C.
+// terminal's own line editing, no page shown and no keyboard of its own. Break, where the
+// system has it (Ctrl-C at the terminal), reaches the program as the byte 03h from the input
+// stream, which line entry takes as Ctrl-C.
 //
 // A line typed at that terminal is on it already (the terminal's echo, or the editor's buffer
 // that sent it), so the program's copy of the line is not written again: what the program

@@ -9,11 +9,12 @@ namespace rootfind::platform {
 
 namespace {
 
-// The Pc whose host is ended should the process exit while it runs.
+// The Pcs whose hosts are ended should the process exit while they run, the latest first:
+// each keeps the one made before it.
 Pc* gRunning = nullptr;
 
 void finishRunningAtExit() {
-    if (gRunning != nullptr) gRunning->finish();
+    while (gRunning != nullptr) gRunning->finish();
 }
 
 }  // namespace
@@ -22,7 +23,7 @@ Pc::Pc(Host host) : Pc(*host.device, *host.handles) { owned_ = std::move(host); 
 
 Pc::Pc(Device& device, StandardHandles& handles) : device_(device), handles_(handles) {
     device_.useHandles(&handles_);
-    gRunning = this;
+    before_ = std::exchange(gRunning, this);
     static const bool registered = std::atexit(finishRunningAtExit) == 0;
     static_cast<void>(registered);
     const VideoState& video = device_.startState().video;
@@ -46,7 +47,12 @@ Pc::~Pc() {
 void Pc::finish() {
     if (finished_) return;
     finished_ = true;
-    if (gRunning == this) gRunning = nullptr;
+    for (Pc** link = &gRunning; *link != nullptr; link = &(*link)->before_) {
+        if (*link == this) {
+            *link = before_;
+            break;
+        }
+    }
     device_.finish();
     handles_.finish();
 }

@@ -94,6 +94,7 @@ private:
     Device& device_;
     StandardHandles& handles_;
     bool finished_ = false;
+    Pc* before_ = nullptr;  // the Pc that ran before this one, ended at exit after it
     Display display_;
 };
 

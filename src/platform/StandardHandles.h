@@ -2,7 +2,8 @@
 // StandardHandles: the half of the host boundary that is the process's standard input and
 // output as the DOS read and write functions reach them (the other half is the Device).
 // Whether each is the console is the one record of redirection, fixed when the handles are
-// made: a handle that is not the console is redirected for the whole run, and what the
+// made (only the headless host's tests set it later): a handle that is not the console is
+// redirected for the whole run, and what the
 // program writes to a console handle goes to the page, never here.
 //
 // Every host has them: the terminal's and the Windows console's are the process's own

@@ -47,10 +47,14 @@ std::optional<DeviceFault> StandardStreams::write(std::span<const std::uint8_t> 
 std::optional<DeviceFault> StandardStreams::flush() {
     if (out_.empty()) return std::nullopt;
     // The block leaves out_ before the stream has it, so that a finish from inside the
-    // stream's wait does not write it twice.
-    writing_.swap(out_);
-    const bool written = output_ != nullptr && output_->write(writing_);
-    writing_.clear();
+    // stream's wait (or a write that ends in an exception) does not write it twice.
+    std::vector<std::uint8_t> block;
+    block.swap(out_);
+    const bool written = output_ != nullptr && output_->write(block);
+    if (out_.empty()) {  // the buffer's room kept for the next block
+        block.clear();
+        out_.swap(block);
+    }
     if (written) return std::nullopt;
     outFault_ = DeviceFault{DeviceError::WriteFault, false};
     return outFault_;

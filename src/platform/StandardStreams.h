@@ -1,9 +1,10 @@
 #pragma once
 // StandardStreams: the standard handles (StandardHandles.h) over the process's own, as two
-// ByteStreams with their is-console flags: input read in blocks and handed out a byte at a time, output gathered and written in blocks.
-// Output is written out before every read (so that a prompt is out before the program waits
-// for its answer) and at the end; at the end the part of the input that was read ahead but not
-// used is given back, so that whoever reads the input next starts where the program stopped.
+// ByteStreams with their is-console flags: input read in blocks and handed out a byte at a
+// time, output gathered and written in blocks. Output is written out before every read (so that
+// a prompt is out before the program waits for its answer) and at the end; at the end the part
+// of the input that was read ahead but not used is given back, so that whoever reads the input
+// next starts where the program stopped.
 //
 // A failing write (a full disk, an I/O error) is a device fault of the write; the rest of that
 // block is lost. The handles themselves are ByteStreams: what a closed pipe does, and where a
@@ -52,7 +53,6 @@ private:
     std::size_t inLength_ = 0;
     bool inEnded_ = false;
     std::vector<std::uint8_t> out_;
-    std::vector<std::uint8_t> writing_;  // the block the output stream is given
     std::optional<DeviceFault> outFault_;
 };
 

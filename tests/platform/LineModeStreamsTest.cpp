@@ -30,26 +30,25 @@ std::string outputOf(const std::string& input, const std::vector<Step>& steps, b
     Journal out;
     in.input = input;
     {
-        LineModeStreams host(std::make_unique<MemoryStream>(in), std::make_unique<MemoryStream>(out), typedLinesShown);
+        LineModeStreams streams(std::make_unique<MemoryStream>(in), std::make_unique<MemoryStream>(out), typedLinesShown);
         bool afterCr = false;
         for (const Step& step : steps) {
             if (!step.read) {
-                (void)host.write(
+                (void)streams.write(
                     {reinterpret_cast<const std::uint8_t*>(step.bytes.data()), step.bytes.size()});
                 continue;
             }
             for (;;) {
-                const ReadResult r = host.read();
+                const ReadResult r = streams.read();
                 if (r.status != ReadResult::Status::Byte || step.oneByte) break;
                 const bool lineEnd = r.byte == '\r' || (r.byte == '\n' && !afterCr);
                 afterCr = r.byte == '\r';
                 if (lineEnd) break;
             }
         }
-        host.finish();
+        streams.finish();
     }
-    const std::string got = out.written;
-    return got;
+    return out.written;
 }
 
 TEST(LineModeStreams, TheProgramsCopyOfAShownLineIsDroppedAndNothingElse) {

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "../common/PageText.h"
 #include "platform/HeadlessHost.h"
+#include "platform/StandardHandles.h"
 
 namespace rootfind::platform {
 namespace {
@@ -114,6 +118,65 @@ TEST(Keyboard, FlushAndReadEndsOnAnyKeyOfTheBuffer) {
         EXPECT_EQ(host.keysLeft(), 1U) << c.key << ": the key after it stays in the buffer";
     }
 }
+
+// The end of a run: the device (the page presented, the terminal put back) before the handles
+// (the output written out), once, whether the Pc goes or the process exits while it runs.
+class EndLog {
+public:
+    void add(const std::string& what) {
+        lines.push_back(what);
+        std::fprintf(stderr, "%s;", what.c_str());
+    }
+    std::vector<std::string> lines;
+};
+
+class LoggedDevice : public HeadlessHost {
+public:
+    LoggedDevice(EndLog& log, std::string name) : log_(log), name_(std::move(name)) {}
+    void finish() override { log_.add(name_ + " device"); }
+
+private:
+    EndLog& log_;
+    std::string name_;
+};
+
+class LoggedHandles : public StandardHandles {
+public:
+    LoggedHandles(EndLog& log, std::string name) : StandardHandles(true, true), log_(log), name_(std::move(name)) {}
+    ReadResult read() override { return {}; }
+    std::optional<DeviceFault> write(std::span<const std::uint8_t>) override { return {}; }
+    void finish() override { log_.add(name_ + " handles"); }
+
+private:
+    EndLog& log_;
+    std::string name_;
+};
+
+TEST(PcEnd, TheDeviceEndsBeforeTheHandlesOnce) {
+    EndLog log;
+    {
+        Pc pc(Host{std::make_unique<LoggedDevice>(log, "a"), std::make_unique<LoggedHandles>(log, "a")});
+        pc.finish();
+        pc.finish();
+    }
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"a device", "a handles"})) << "the Pc's end repeats nothing";
+}
+
+#if GTEST_HAS_DEATH_TEST
+TEST(PcEnd, AnExitWhileTheyRunEndsEveryRunningPcTheLatestFirst) {
+    const auto run = [] {
+        EndLog log;
+        auto first = std::make_unique<Pc>(
+            Host{std::make_unique<LoggedDevice>(log, "first"), std::make_unique<LoggedHandles>(log, "first")});
+        Pc second(Host{std::make_unique<LoggedDevice>(log, "second"), std::make_unique<LoggedHandles>(log, "second")});
+        Pc third(Host{std::make_unique<LoggedDevice>(log, "third"), std::make_unique<LoggedHandles>(log, "third")});
+        second.finish();  // one that ended is not ended again
+        std::exit(0);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0),
+                "^second device;second handles;third device;third handles;first device;first handles;$");
+}
+#endif
 
 }  // namespace
 }  // namespace rootfind::platform

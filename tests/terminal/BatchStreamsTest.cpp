@@ -102,13 +102,13 @@ TEST(BatchStreams, OutputIsFlushedBeforeEveryReadAndAtTheEnd) {
     Pipe in;
     Pipe out;
     ASSERT_EQ(::write(in.write, "1\r", 2), 2);
-    StandardStreams host(posixStream(in.read), posixStream(out.write));
-    EXPECT_EQ(host.write(bytes("Enter a value for a = ")), std::nullopt);
+    StandardStreams streams(posixStream(in.read), posixStream(out.write));
+    EXPECT_EQ(streams.write(bytes("Enter a value for a = ")), std::nullopt);
     EXPECT_EQ(out.drain(), "") << "buffered";
-    EXPECT_EQ(host.read().byte, '1');
+    EXPECT_EQ(streams.read().byte, '1');
     EXPECT_EQ(out.drain(), "Enter a value for a = ");
-    (void)host.write(bytes("X =  2 or  1 \r\n"));
-    host.finish();
+    (void)streams.write(bytes("X =  2 or  1 \r\n"));
+    streams.finish();
     EXPECT_EQ(out.drain(), "X =  2 or  1 \r\n");
 }
 
@@ -117,8 +117,8 @@ TEST(BatchStreams, EndOfInputAndNoInputAtAll) {
     Pipe out;
     ::close(in.write);
     in.write = -1;
-    StandardStreams host(posixStream(in.read), posixStream(out.write));
-    EXPECT_EQ(host.read().status, ReadResult::Status::End);
+    StandardStreams streams(posixStream(in.read), posixStream(out.write));
+    EXPECT_EQ(streams.read().status, ReadResult::Status::End);
     StandardStreams none(posixStream(-1), posixStream(out.write));
     EXPECT_EQ(none.read().status, ReadResult::Status::End);
 }
@@ -131,8 +131,8 @@ TEST(BatchStreams, UnreadRestOfASeekableInputIsGivenBack) {
     ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
     Pipe out;
     {
-        StandardStreams host(posixStream(fd), posixStream(out.write));
-        for (int i = 0; i < 9; ++i) (void)host.read();  // up to "n\r"
+        StandardStreams streams(posixStream(fd), posixStream(out.write));
+        for (int i = 0; i < 9; ++i) (void)streams.read();  // up to "n\r"
     }
     EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 9);
     std::fclose(file);

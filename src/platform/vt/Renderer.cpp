@@ -26,7 +26,7 @@ constexpr unsigned kEraseBelowCost = 12;      // a move to column 0, a colour ch
 constexpr std::ptrdiff_t kEraseBelowMinRows = 3;  // fewer changed rows never pay for an erase below
 constexpr unsigned kEraseRunMinCells = 4;     // a shorter blank run to the row's end is written
 constexpr unsigned kBackspaceMoveMost = 3;    // up to three columns left: backspaces, not CSI D
-constexpr std::size_t kSynchronizedMinBytes = 17;  // a smaller update is one write anyway
+constexpr std::size_t kSynchronizedMinBytes = 17;  // a smaller frame is one write anyway
 
 // Codes shown as a plain blank: the space, 00h and FFh.
 constexpr bool isBlankCode(std::uint8_t code) { return code == 0x20 || code == 0x00 || code == 0xFF; }
@@ -167,17 +167,17 @@ void Renderer::scrolled(const Display& before, Region region, std::uint8_t lines
         forgetCells();
         return;
     }
-    if (lines == 0) return;  // the blanks are drawn when the page is recorded, erased where that is cheaper
+    if (lines == 0) return;  // the blanks come with the next frame, erased where that is cheaper
 
     const unsigned height = region.bottom - region.top + 1U;
     if (region.left != 0 || region.right + 1U != before.columns || lines >= height) return;
     // The view as wide and tall as the page's size has it (a mode change since the last
-    // update included); where it stands, the update decides.
+    // frame included); where it stands, the next frame decides.
     view_.fit(terminal_, before.rows, before.columns);
     fitGrid(before.rows, before.columns);
     const unsigned first = std::max<unsigned>(region.top, view_.top);
     const unsigned last = std::min<unsigned>(region.bottom, view_.top + view_.rows - 1);
-    if (first > last || last - first + 1 <= lines) return;  // the recording redraws what shows
+    if (first > last || last - first + 1 <= lines) return;  // the next frame redraws what shows
     const unsigned top = first - view_.top;
     const unsigned bottom = last - view_.top;
 
@@ -191,7 +191,7 @@ void Renderer::scrolled(const Display& before, Region region, std::uint8_t lines
         setStyle(blank);
     } else if (view_.columns < terminal_.columns || !styleKnown_ || style_.reverse) {
         // Rows scrolled in that reach past the page's edge are erased in the terminal's own
-        // colours, which is what lies beyond the page, and the recording draws the page's part.
+        // colours, which is what lies beyond the page, and the next frame draws the page's part.
         // A terminal without background erase erases in its own background whatever is set;
         // reverse video, though, some terminals erase with.
         setStyle(kBlankStyle);
@@ -211,7 +211,7 @@ void Renderer::scrolled(const Display& before, Region region, std::uint8_t lines
 }
 
 // The terminal's cells are no longer the renderer's to know. Where the page covers the whole
-// terminal, the next record draws every cell (erasing where that is cheaper); a larger
+// terminal, the next frame draws every cell (erasing where that is cheaper); a larger
 // terminal is cleared, so that nothing stands beside or below the page.
 void Renderer::forgetCells() {
     if (terminal_.rows <= page_.rows && terminal_.columns <= page_.columns) {
@@ -254,7 +254,7 @@ void Renderer::setScrollRegion(unsigned top, unsigned bottom) {
     homed();  // setting the margins homes the cursor
 }
 
-// --- Updates -----------------------------------------------------------------------------------
+// --- Frames ------------------------------------------------------------------------------------
 
 void Renderer::record(const Display& page) {
     view_.fit(terminal_, page.rows, page.columns);
@@ -317,7 +317,7 @@ unsigned Renderer::rowCost(const Display& page, unsigned row, const Shown* again
 }
 
 // One erase from a row down to the bottom of the terminal, where the page fills the terminal
-// below it and the erase and the cells drawn over it cost fewer bytes than the plain update.
+// below it and the erase and the cells drawn over it cost fewer bytes than the plain frame.
 void Renderer::eraseBelowWhereCheaper(const Display& page) {
     if (!owned_ || view_.rows != terminal_.rows || view_.columns != terminal_.columns) return;
     const Shown blank = shownOf(page.at(view_.top + view_.rows - 1, view_.left + view_.columns - 1U));

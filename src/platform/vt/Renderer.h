@@ -33,7 +33,7 @@ struct RenderOptions {
     bool brightIsBold = false;        // only eight colours: bright foregrounds through bold
     bool utf8 = true;                 // glyphs as UTF-8; otherwise ASCII stand-ins
     bool backgroundErase = true;      // erased cells take the current background (bce)
-    bool synchronizedOutput = false;  // updates wrapped in mode 2026
+    bool synchronizedOutput = false;  // frames wrapped in mode 2026
     bool cursorShapes = true;         // the cursor shape can be set (DECSCUSR)
 };
 
@@ -47,8 +47,8 @@ public:
     // memory moves; the scroll is produced at once, the rows' new contents when the page is
     // recorded next.
     void scrolled(const Display& before, Region region, std::uint8_t lines);
-    // Records the page: the bytes that bring the terminal in line with it, cursor included, for
-    // takeOutput; the host presents them by sending them.
+    // Records the page: the frame that brings the terminal in line with it, cursor included,
+    // kept as bytes for takeOutput; the host presents it by sending them.
     void record(const Display& page);
     void bell() { out_ += '\a'; }
 

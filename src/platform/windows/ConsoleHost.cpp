@@ -210,8 +210,8 @@ void ConsoleHost::finish() {
     if (finished_) return;
     finished_ = true;
     presentFrame(lastFrame());
-    // Redirected output is out before the window waits for its key and the console is given
-    // back (the Pc finishes the handles after).
+    // Redirected output is out before the console is given back, as at every wait (the Pc
+    // finishes the handles after).
     writeOutHandles();
     // The window kept shows the page and the cursor as the program left them; the terminal's
     // own look comes back after.
@@ -262,8 +262,8 @@ bool ConsoleHost::windowClosesAtEnd() const {
     if (!setup_.mayKeepWindow) return false;
     ConsoleAtEnd at;
     at.end = gEnding.load();
-    at.inputIsConsole = !handleRedirected(Handle::StandardInput);
-    at.outputIsConsole = !handleRedirected(Handle::StandardOutput);
+    at.inputIsConsole = handleIsConsole(Handle::StandardInput);
+    at.outputIsConsole = handleIsConsole(Handle::StandardOutput);
     at.wine = setup_.wine;
     at.processes = 1;
     if (!keepsWindow(at)) return false;

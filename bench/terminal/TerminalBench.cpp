@@ -33,7 +33,7 @@
 #include "platform/Pc.h"
 #include "platform/terminal/KeyDecoder.h"
 #include "platform/vt/Renderer.h"
-#include "platform/terminal/TerminalHost.h"
+#include "platform/terminal/TerminalDevice.h"
 #include "platform/terminal/TerminalProfile.h"
 #include "solver/RootfindModule.h"
 
@@ -341,7 +341,7 @@ BENCHMARK(BM_RendererWholeScreen);
 // The decoder alone, fed the terminal's read blocks: typed text, the sequences of the editing
 // keys with and without modifiers, an answer to a query, and a pasted text.
 void BM_DecodeKeys(benchmark::State& state) {
-    constexpr std::size_t kBlock = rootfind::platform::terminal::TerminalHost::kReadBlock;
+    constexpr std::size_t kBlock = rootfind::platform::terminal::TerminalDevice::kReadBlock;
     std::string bytes;
     while (bytes.size() < kBlock * 4) {
         bytes += "1-3.5\x1b[D\x1b[3~\x1b[H7\x7f\r\x1b[1;5C\x1bOP\x1b[15;2~\x1b[13;5u\xc3\xa9";

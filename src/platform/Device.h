@@ -5,9 +5,9 @@
 // handles (StandardHandles.h); a host folder's makeHost builds one of each (Host.h), and Pc
 // owns them.
 //
-// Every host has a device: the terminal's (terminal/TerminalHost), the Windows console's
-// (windows/ConsoleHost) and the page's (web/WebHost) show the page to people, through the half
-// they share (InteractiveHost); the batch device (BatchDevice) shows nothing and answers a key
+// Every host has a device: the terminal's (terminal/TerminalDevice), the Windows console's
+// (windows/ConsoleDevice) and the page's (web/WebDevice) show the page to people, through the half
+// they share (InteractiveDevice); the batch device (BatchDevice) shows nothing and answers a key
 // wait at once; the headless one (HeadlessHost) keeps everything in memory for tests.
 //
 // Two verbs for the page: Pc records it (record) before every wait, and the device presents it,

@@ -12,7 +12,7 @@
 #include "ScenarioPc.h"
 #include "lifetime/StartUp.h"
 #include "platform/Pc.h"
-#include "platform/web/WebHost.h"
+#include "platform/web/WebDevice.h"
 #include "solver/RootfindModule.h"
 
 namespace rootfind::platform::web {
@@ -47,7 +47,7 @@ TEST_P(ScenariosOnThePage, RunAsWritten) {
         }
         page->arrivals.push_back(batch);
     }
-    WebHost host{std::move(owned)};
+    WebDevice host{std::move(owned)};
     NoStandardHandles handles;
     Pc pc{host, handles};
     solver::RootfindModule module;

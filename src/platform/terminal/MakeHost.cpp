@@ -13,7 +13,7 @@
 #include "platform/terminal/LineModeTerminal.h"
 #include "platform/terminal/PosixStream.h"
 #include "platform/terminal/PosixTty.h"
-#include "platform/terminal/TerminalHost.h"
+#include "platform/terminal/TerminalDevice.h"
 
 namespace rootfind::platform::terminal {
 namespace {

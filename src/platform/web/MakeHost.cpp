@@ -1,7 +1,7 @@
 #include "platform/MakeHost.h"
 
 #include "platform/web/BrowserPage.h"
-#include "platform/web/WebHost.h"
+#include "platform/web/WebDevice.h"
 
 namespace rootfind::platform {
 

@@ -7,7 +7,7 @@
 
 #include "platform/BatchDevice.h"
 #include "platform/StandardStreams.h"
-#include "platform/windows/ConsoleHost.h"
+#include "platform/windows/ConsoleDevice.h"
 #include "platform/windows/HandleStream.h"
 
 namespace rootfind::platform::windows {

@@ -1,15 +1,15 @@
-#include "platform/InteractiveHost.h"
+#include "platform/InteractiveDevice.h"
 
 #include "platform/PcKeys.h"
 
 namespace rootfind::platform {
 
-bool InteractiveHost::keyWaiting() {
+bool InteractiveDevice::keyWaiting() {
     takeEvents();
     return breaks_ > 0 || !keys_.empty();
 }
 
-KeyCode InteractiveHost::readKey() {
+KeyCode InteractiveDevice::readKey() {
     present();
     for (;;) {
         if (breaks_ > 0) {
@@ -25,23 +25,23 @@ KeyCode InteractiveHost::readKey() {
     }
 }
 
-void InteractiveHost::flushKeys() {
+void InteractiveDevice::flushKeys() {
     dropTypedInput();
     keys_.clear();
     breaks_ = 0;
 }
 
-void InteractiveHost::record(const Display& display) {
+void InteractiveDevice::record(const Display& display) {
     frame_ = display;
     framePending_ = true;
 }
 
-void InteractiveHost::present() {
+void InteractiveDevice::present() {
     writeOutHandles();
     presentFrame(lastFrame());
 }
 
-void InteractiveHost::pause(std::chrono::milliseconds duration) {
+void InteractiveDevice::pause(std::chrono::milliseconds duration) {
     present();
     const auto deadline = std::chrono::steady_clock::now() + duration;
     for (;;) {

@@ -30,7 +30,7 @@
 #include "platform/BatchDevice.h"
 #include "platform/Pc.h"
 #include "platform/StandardStreams.h"
-#include "platform/windows/ConsoleHost.h"
+#include "platform/windows/ConsoleDevice.h"
 #include "platform/windows/ConsoleMapping.h"
 #include "platform/vt/Renderer.h"
 
@@ -53,12 +53,12 @@ protected:
         CloseHandle(keyboard_);
         CloseHandle(screen_);
     }
-    std::unique_ptr<ConsoleHost> host() {
+    std::unique_ptr<ConsoleDevice> host() {
         ConsoleSetup setup;
         setup.keyboard = keyboard_;
         setup.screen = screen_;
         setup.colourTable = tableCalls();
-        return std::make_unique<ConsoleHost>(setup);
+        return std::make_unique<ConsoleDevice>(setup);
     }
     DWORD inputMode() const {
         DWORD mode = 0;
@@ -179,7 +179,7 @@ TEST_F(InConsole, TheColourTableIsThePcsForTheRunAndTheUsersAfterIt) {
         setup.screen = screen_;
         setup.environment = c.environment;
         setup.colourTable = tableCalls();
-        ConsoleHost console(setup);
+        ConsoleDevice console(setup);
         if (console.showsBlink()) GTEST_SKIP() << "a console that acts on virtual-terminal text is drawn with it";
         Display page;
         page.at(0, 0) = Cell{'A', 0x21};
@@ -220,7 +220,7 @@ TEST_F(InConsole, WithVirtualTerminalTextThePassIsTheRenderersBytes) {
         setup.colourTable = tableCalls();
         setup.virtualTerminal = true;
         setup.writeText = [&written](std::wstring_view text) { written += text; };
-        auto console = std::make_unique<ConsoleHost>(setup);
+        auto console = std::make_unique<ConsoleDevice>(setup);
         ASSERT_TRUE(console->showsBlink());
         EXPECT_EQ(colourTable(), kUsersTable) << "the colour table is not the console's to change";
 
@@ -603,7 +603,7 @@ TEST_F(Redirected, OutputToAPipeThePageOnTheConsole) {
     ASSERT_NE(SetStdHandle(STD_OUTPUT_HANDLE, pipeWrite_), 0);
     const SMALL_RECT at = window();
     Host made = makeHost();
-    ASSERT_NE(dynamic_cast<ConsoleHost*>(made.device.get()), nullptr) << "the console host";
+    ASSERT_NE(dynamic_cast<ConsoleDevice*>(made.device.get()), nullptr) << "the console host";
     Pc pc(std::move(made));
     EXPECT_TRUE(pc.redirected(Handle::StandardOutput));
     EXPECT_FALSE(pc.redirected(Handle::StandardInput));
@@ -636,7 +636,7 @@ TEST_F(Redirected, InputFromAPipeThePageOnTheConsole) {
     ASSERT_NE(SetStdHandle(STD_OUTPUT_HANDLE, screen_), 0);
     const SMALL_RECT at = window();
     Host made = makeHost();
-    ASSERT_NE(dynamic_cast<ConsoleHost*>(made.device.get()), nullptr) << "the console host";
+    ASSERT_NE(dynamic_cast<ConsoleDevice*>(made.device.get()), nullptr) << "the console host";
     Pc pc(std::move(made));
     EXPECT_TRUE(pc.redirected(Handle::StandardInput));
     EXPECT_FALSE(pc.redirected(Handle::StandardOutput));
@@ -663,7 +663,7 @@ TEST_F(Redirected, ConsoleHandlesOfTheOtherKindAreTheConsole) {
     ASSERT_NE(SetStdHandle(STD_OUTPUT_HANDLE, keyboard_), 0);
     const SMALL_RECT at = window();
     Host made = makeHost();
-    ASSERT_NE(dynamic_cast<ConsoleHost*>(made.device.get()), nullptr) << "the console host";
+    ASSERT_NE(dynamic_cast<ConsoleDevice*>(made.device.get()), nullptr) << "the console host";
     Pc pc(std::move(made));
     EXPECT_FALSE(pc.redirected(Handle::StandardInput));
     EXPECT_FALSE(pc.redirected(Handle::StandardOutput));
@@ -820,12 +820,12 @@ class WindowAtEndInConsole : public InConsole {
 protected:
     static constexpr std::wstring_view kClosingTitle = L"rootfind - press a key to close this window";
 
-    std::unique_ptr<ConsoleHost> ownRun(bool inputIsConsole = true) {
+    std::unique_ptr<ConsoleDevice> ownRun(bool inputIsConsole = true) {
         ConsoleSetup setup;
         setup.keyboard = keyboard_;
         setup.screen = screen_;
         setup.mayKeepWindow = true;
-        auto console = std::make_unique<ConsoleHost>(setup);
+        auto console = std::make_unique<ConsoleDevice>(setup);
         // Redirection as the Pc gives it: the run's handles.
         handles_ = std::make_unique<StandardStreams>(nullptr, nullptr, ConsoleHandles{inputIsConsole, true});
         console->useHandles(handles_.get());
@@ -860,7 +860,7 @@ protected:
     }
     // Whether finish returns within the time (released by a key after it, so that a wrong wait
     // fails the test rather than hanging it).
-    static bool endsWithin(ConsoleHost& console, DWORD milliseconds, HANDLE keyboard) {
+    static bool endsWithin(ConsoleDevice& console, DWORD milliseconds, HANDLE keyboard) {
         std::atomic<bool> ended{false};
         std::thread watchdog([&] {
             for (DWORD waited = 0; waited < milliseconds && !ended; waited += 10) Sleep(10);

@@ -1,4 +1,4 @@
-#include "platform/windows/ConsoleHost.h"
+#include "platform/windows/ConsoleDevice.h"
 
 #include <algorithm>
 #include <array>
@@ -149,7 +149,7 @@ BOOL WINAPI onConsoleControl(DWORD event) {
     }
 }
 
-ConsoleHost::ConsoleHost(ConsoleSetup setup) : setup_(std::move(setup)) {
+ConsoleDevice::ConsoleDevice(ConsoleSetup setup) : setup_(std::move(setup)) {
     start_.environment = setup_.environment;
 
     gFound = FoundConsole{};
@@ -204,9 +204,9 @@ ConsoleHost::ConsoleHost(ConsoleSetup setup) : setup_(std::move(setup)) {
     }
 }
 
-ConsoleHost::~ConsoleHost() { ConsoleHost::finish(); }
+ConsoleDevice::~ConsoleDevice() { ConsoleDevice::finish(); }
 
-void ConsoleHost::finish() {
+void ConsoleDevice::finish() {
     if (finished_) return;
     finished_ = true;
     presentFrame(lastFrame());
@@ -230,12 +230,12 @@ Host consoleHost(ConsoleSetup setup) {
     const ConsoleHandles console{setup.inputIsConsole, setup.outputIsConsole};
     auto input = handleStream(setup.standardInput);
     auto output = handleStream(setup.standardOutput);
-    return Host{std::make_unique<ConsoleHost>(std::move(setup)),
+    return Host{std::make_unique<ConsoleDevice>(std::move(setup)),
                 std::make_unique<StandardStreams>(std::move(input), std::move(output), console)};
 }
 
 // Virtual-terminal text to the screen buffer, as UTF-16 whatever the console's code page.
-void ConsoleHost::writeText(std::string_view utf8) {
+void ConsoleDevice::writeText(std::string_view utf8) {
     if (utf8.empty()) return;
     const int length = static_cast<int>(utf8.size());
     std::wstring text(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0)), L'\0');
@@ -249,7 +249,7 @@ void ConsoleHost::writeText(std::string_view utf8) {
     WriteConsoleW(setup_.screen, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
-void ConsoleHost::bell() {
+void ConsoleDevice::bell() {
     DWORD written = 0;
     WriteConsoleW(setup_.screen, L"\a", 1, &written, nullptr);
 }
@@ -258,7 +258,7 @@ void ConsoleHost::bell() {
 
 // The console's own facts are asked only where the others leave a window to keep: under Wine
 // and in a redirected run nothing more is called.
-bool ConsoleHost::windowClosesAtEnd() const {
+bool ConsoleDevice::windowClosesAtEnd() const {
     if (!setup_.mayKeepWindow) return false;
     ConsoleAtEnd at;
     at.end = gEnding.load();
@@ -278,7 +278,7 @@ bool ConsoleHost::windowClosesAtEnd() const {
 // still to come) and a Ctrl-Break not yet taken are dropped first. A key pressed ends the wait,
 // Ctrl-C (a key with processed input off) and Ctrl-Break (a control event) among them; a
 // buffer-size change draws the page again.
-void ConsoleHost::keepWindowUntilKey() {
+void ConsoleDevice::keepWindowUntilKey() {
     FlushConsoleInputBuffer(setup_.keyboard);
     if (gWake != nullptr) ResetEvent(gWake);
     gBreaks = 0;
@@ -313,7 +313,7 @@ void ConsoleHost::keepWindowUntilKey() {
 
 // The window as the console has it now; where the page stands in the buffer is fixed when the
 // run starts.
-void ConsoleHost::readWindow() {
+void ConsoleDevice::readWindow() {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (GetConsoleScreenBufferInfo(setup_.screen, &info) == 0) {
         window_ = TerminalSize{};
@@ -328,7 +328,7 @@ void ConsoleHost::readWindow() {
 }
 
 // Only the rows that differ from what the console shows, each run of them as one rectangle.
-void ConsoleHost::presentFrame(const Display* shown) {
+void ConsoleDevice::presentFrame(const Display* shown) {
     if (shown == nullptr) return;
     const Display& frame = *shown;
     if (renderer_) {
@@ -368,15 +368,15 @@ void ConsoleHost::presentFrame(const Display* shown) {
     placeCursor(frame);
 }
 
-SHORT ConsoleHost::bufferRow(unsigned pageRow) const {
+SHORT ConsoleDevice::bufferRow(unsigned pageRow) const {
     return static_cast<SHORT>(static_cast<unsigned>(origin_.Y) + pageRow - view_.top);
 }
 
-SHORT ConsoleHost::bufferColumn(unsigned pageColumn) const {
+SHORT ConsoleDevice::bufferColumn(unsigned pageColumn) const {
     return static_cast<SHORT>(static_cast<unsigned>(origin_.X) + pageColumn - view_.left);
 }
 
-void ConsoleHost::placeCursor(const Display& frame) {
+void ConsoleDevice::placeCursor(const Display& frame) {
     const bool monochrome = isMonochromeMode(frame.mode);
     if (!shapeShown_ || !(frame.cursorShape == shownShape_)) {
         const CONSOLE_CURSOR_INFO cursor = consoleCursor(frame.cursorShape, monochrome);
@@ -395,7 +395,7 @@ void ConsoleHost::placeCursor(const Display& frame) {
 // The region scrolls in the console as it will in the page, where all of it is in view. What
 // the console shows moves with it, whatever it is; the rows it uncovers, and whatever else the
 // page has that the console does not show yet, are drawn with the next frame.
-void ConsoleHost::scrolled(const Display& display, Region region, std::uint8_t lines) {
+void ConsoleDevice::scrolled(const Display& display, Region region, std::uint8_t lines) {
     if (renderer_) {
         renderer_->scrolled(display, region, lines);
         return;
@@ -428,14 +428,14 @@ void ConsoleHost::scrolled(const Display& display, Region region, std::uint8_t l
 
 // --- Keys ----------------------------------------------------------------------------------
 
-void ConsoleHost::takeControlEvents() {
+void ConsoleDevice::takeControlEvents() {
     if (const unsigned breaks = gBreaks.exchange(0); breaks > 0) typeBreak(breaks);
     for (unsigned n = gInterrupts.exchange(0); n > 0 && keyRoom() > 0; --n) typeKey(kCtrlCKey);
 }
 
 // The console's events are read only while the queue has room; the rest waits in the
 // console's input queue.
-void ConsoleHost::takeEvents() {
+void ConsoleDevice::takeEvents() {
     takeControlEvents();
     INPUT_RECORD records[64];
     bool resized = false;
@@ -471,7 +471,7 @@ void ConsoleHost::takeEvents() {
     }
 }
 
-void ConsoleHost::waitForEvents(std::optional<std::chrono::milliseconds> upTo) {
+void ConsoleDevice::waitForEvents(std::optional<std::chrono::milliseconds> upTo) {
     const DWORD timeout = upTo ? static_cast<DWORD>(std::clamp<long long>(upTo->count(), 0, 0x7FFFFFFE)) : INFINITE;
     // While the queue is full only Ctrl-Break ends the wait early.
     HANDLE handles[2] = {gWake, setup_.keyboard};
@@ -480,7 +480,7 @@ void ConsoleHost::waitForEvents(std::optional<std::chrono::milliseconds> upTo) {
     takeEvents();
 }
 
-void ConsoleHost::dropTypedInput() {
+void ConsoleDevice::dropTypedInput() {
     FlushConsoleInputBuffer(setup_.keyboard);
     gInterrupts = 0;
 }

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/InteractiveHost.h"
+#include "platform/InteractiveDevice.h"
 #include "platform/PcKeys.h"
 #include "platform/StandardHandles.h"
 
@@ -22,7 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // A host whose events are scripted: each wait delivers the next batch of keys (or breaks).
-class ScriptedHost : public InteractiveHost {
+class ScriptedHost : public InteractiveDevice {
 public:
     struct Batch {
         std::vector<KeyCode> keys;
@@ -97,7 +97,7 @@ Display pageWithCursorAt(std::uint8_t column) {
 constexpr KeyCode kA{'a', 0x1E};
 constexpr KeyCode kB{'b', 0x30};
 
-TEST(InteractiveHost, TheLastFrameRecordedIsPresentedBeforeEveryWaitAndOnlyThen) {
+TEST(InteractiveDevice, TheLastFrameRecordedIsPresentedBeforeEveryWaitAndOnlyThen) {
     ScriptedHost host;
     host.record(pageWithCursorAt(1));
     host.record(pageWithCursorAt(2));
@@ -116,7 +116,7 @@ TEST(InteractiveHost, TheLastFrameRecordedIsPresentedBeforeEveryWaitAndOnlyThen)
     EXPECT_EQ(fresh.log.front(), "show none") << "nothing recorded yet";
 }
 
-TEST(InteractiveHost, RedirectedOutputGoesOutBeforeThePageAtEveryWait) {
+TEST(InteractiveDevice, RedirectedOutputGoesOutBeforeThePageAtEveryWait) {
     ScriptedHost host;
     LoggedHandles handles(host.log);
     host.useHandles(&handles);
@@ -132,7 +132,7 @@ TEST(InteractiveHost, RedirectedOutputGoesOutBeforeThePageAtEveryWait) {
     host.useHandles(nullptr);
 }
 
-TEST(InteractiveHost, CtrlBreakComesAheadOfTheKeysAndCountsEachBreak) {
+TEST(InteractiveDevice, CtrlBreakComesAheadOfTheKeysAndCountsEachBreak) {
     ScriptedHost host;
     host.script.push_back({{kA, kB}, 2});
     EXPECT_EQ(host.readKey(), kCtrlBreakKey);
@@ -141,7 +141,7 @@ TEST(InteractiveHost, CtrlBreakComesAheadOfTheKeysAndCountsEachBreak) {
     EXPECT_EQ(host.readKey(), kB);
 }
 
-TEST(InteractiveHost, TheFlushDropsQueuedKeysBreaksAndWhatIsStillTyped) {
+TEST(InteractiveDevice, TheFlushDropsQueuedKeysBreaksAndWhatIsStillTyped) {
     ScriptedHost host;
     host.script.push_back({{}, 3});
     host.script.push_back({{kB}, 0});
@@ -155,7 +155,7 @@ TEST(InteractiveHost, TheFlushDropsQueuedKeysBreaksAndWhatIsStillTyped) {
     EXPECT_EQ(host.readKey(), kB) << "only what comes after the flush";
 }
 
-TEST(InteractiveHost, APauseRunsToItsDeadlineWhateverComes) {
+TEST(InteractiveDevice, APauseRunsToItsDeadlineWhateverComes) {
     ScriptedHost host;
     for (int i = 0; i < 5; ++i) host.script.push_back({{kA}, 1});
     const auto start = std::chrono::steady_clock::now();
@@ -167,17 +167,17 @@ TEST(InteractiveHost, APauseRunsToItsDeadlineWhateverComes) {
     EXPECT_TRUE(host.keyWaiting()) << "what came during the pause is kept";
 }
 
-TEST(InteractiveHost, TheQueueHoldsAKeyboardBufferAndTellsTheHostWhenFull) {
+TEST(InteractiveDevice, TheQueueHoldsAKeyboardBufferAndTellsTheHostWhenFull) {
     ScriptedHost host;
     for (int i = 0; i < 40; ++i) host.typed.push_back(i % 2 == 0 ? kA : kB);
     EXPECT_TRUE(host.keyWaiting());
     EXPECT_EQ(host.room(), 0U);
-    EXPECT_EQ(host.typed.size(), 40U - InteractiveHost::kKeyBufferSize) << "the rest stays with the host";
+    EXPECT_EQ(host.typed.size(), 40U - InteractiveDevice::kKeyBufferSize) << "the rest stays with the host";
     for (int i = 0; i < 40; ++i) {
         (void)host.keyWaiting();
         EXPECT_EQ(host.readKey(), i % 2 == 0 ? kA : kB) << i;
     }
-    EXPECT_EQ(host.room(), InteractiveHost::kKeyBufferSize);
+    EXPECT_EQ(host.room(), InteractiveDevice::kKeyBufferSize);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
-// WebHost: the page's device, the PC's screen and keyboard on a web page.
+// WebDevice: the PC's screen and keyboard on a web page.
 //
-// The frame, the key queue and the pause are InteractiveHost's; this device fills its hooks
+// The frame, the key queue and the pause are InteractiveDevice's; this device fills its hooks
 // with the page: the text page and the cursor presented before every wait, the page's keys
 // taken while the queue has room, the waits as suspensions of the program (the page goes on
 // drawing and taking keys), the keyboard flush as the page's. A page has no standard handles
@@ -10,17 +10,17 @@
 #include <memory>
 
 #include "platform/Host.h"
-#include "platform/InteractiveHost.h"
+#include "platform/InteractiveDevice.h"
 #include "platform/web/Page.h"
 
 namespace rootfind::platform::web {
 
-class WebHost : public InteractiveHost {
+class WebDevice : public InteractiveDevice {
 public:
-    explicit WebHost(std::unique_ptr<Page> page, StartState start = startStateOfPage());
-    ~WebHost() override;
-    WebHost(const WebHost&) = delete;
-    WebHost& operator=(const WebHost&) = delete;
+    explicit WebDevice(std::unique_ptr<Page> page, StartState start = startStateOfPage());
+    ~WebDevice() override;
+    WebDevice(const WebDevice&) = delete;
+    WebDevice& operator=(const WebDevice&) = delete;
 
     // The end of the run: the last page recorded is presented, and stays. Called by the
     // destructor too; again it changes nothing.

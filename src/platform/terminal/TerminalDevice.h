@@ -1,13 +1,13 @@
 #pragma once
-// TerminalHost: the terminal's device, the PC's screen and keyboard in a real terminal, for
-// people; terminalHost builds it with the standard handles beside it.
+// TerminalDevice: the PC's screen and keyboard in a real terminal, for people; terminalHost
+// builds it with the standard handles beside it.
 //
 // The page is drawn by the Renderer in the terminal's top-left cells; keys are read in raw
 // mode (Ctrl-C, Ctrl-Z and Ctrl-\ are keys) and decoded by the KeyDecoder. The break-checking
 // state is the terminal's mode: on is the mode as found, off is raw mode.
 //
 // The page is presented when the program waits (a key, standard input, a pause) and at the
-// end (the frame, the key queue and the pause are InteractiveHost's). Keys are read from the
+// end (the frame, the key queue and the pause are InteractiveDevice's). Keys are read from the
 // terminal only while the queue has room; the rest waits in the terminal's input buffer.
 //
 // The standard handles are the process's own (StandardStreams over PosixStreams); a redirected
@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "platform/Host.h"
-#include "platform/InteractiveHost.h"
+#include "platform/InteractiveDevice.h"
 #include "platform/terminal/KeyDecoder.h"
 #include "platform/terminal/PosixStream.h"
 #include "platform/vt/Renderer.h"
@@ -57,18 +57,16 @@ struct TerminalSetup {
     std::function<void()> onTerminalGone;
 };
 
-class TerminalHost : public InteractiveHost, private StreamWatch {
+class TerminalDevice : public InteractiveDevice, private StreamWatch {
 public:
-    TerminalHost(std::unique_ptr<Tty> tty, TerminalSetup setup);
-    ~TerminalHost() override;
-    TerminalHost(const TerminalHost&) = delete;
-    TerminalHost& operator=(const TerminalHost&) = delete;
+    TerminalDevice(std::unique_ptr<Tty> tty, TerminalSetup setup);
+    ~TerminalDevice() override;
+    TerminalDevice(const TerminalDevice&) = delete;
+    TerminalDevice& operator=(const TerminalDevice&) = delete;
 
     // Presents the last page recorded and puts the terminal back as found; idempotent.
     void finish() override;
 
-    // The standard handles of the setup, a redirected one watched by this device.
-    std::unique_ptr<StandardHandles> standardHandles();
 
     const StartState& startState() const override { return start_; }
     KeyCode readKey() override;
@@ -86,8 +84,12 @@ private:
     void waitForEvents(std::optional<std::chrono::milliseconds> upTo) override;
     void dropTypedInput() override;
 
-    Wait awaitReady(int descriptor, short events) override;
+    // The standard handles of the setup, a redirected one watched by this device: made once,
+    // by terminalHost.
+    friend Host terminalHost(std::unique_ptr<Tty> tty, TerminalSetup setup);
+    std::unique_ptr<StandardHandles> standardHandles();
     std::unique_ptr<ByteStream> standardStream(int descriptor, bool redirected);
+    Wait awaitReady(int descriptor, short events) override;
     void askStartQuestions();
     void send(const std::string& bytes);
     void feed(std::span<const std::uint8_t> bytes);

@@ -17,7 +17,7 @@
 #include "lifetime/StartUp.h"
 #include "platform/Pc.h"
 #include "platform/PcKeys.h"
-#include "platform/web/WebHost.h"
+#include "platform/web/WebDevice.h"
 #include "FakePage.h"
 #include "solver/RootfindModule.h"
 
@@ -28,13 +28,13 @@ using namespace std::chrono_literals;
 
 struct Hosted {
     FakePage* page;
-    std::unique_ptr<WebHost> host;
+    std::unique_ptr<WebDevice> host;
 };
 
 Hosted makeHosted() {
     auto page = std::make_unique<FakePage>();
     FakePage* raw = page.get();
-    return {raw, std::make_unique<WebHost>(std::move(page))};
+    return {raw, std::make_unique<WebDevice>(std::move(page))};
 }
 
 constexpr std::uint16_t codeOf(KeyCode key) { return static_cast<std::uint16_t>(key.character | key.scan << 8); }
@@ -177,7 +177,7 @@ TEST(WebHostKeys, AFullQueueLeavesTheRestInThePageAndAPauseThenWaitsOnTimeAlone)
     constexpr int kTyped = 40;
     for (int i = 0; i < kTyped; ++i) page->keys.push_back(codeOf(i % 2 == 0 ? kA : kB));
     EXPECT_TRUE(host->keyWaiting());
-    EXPECT_EQ(page->keys.size(), kTyped - InteractiveHost::kKeyBufferSize);
+    EXPECT_EQ(page->keys.size(), kTyped - InteractiveDevice::kKeyBufferSize);
 
     const auto start = std::chrono::steady_clock::now();
     host->pause(30ms);
@@ -250,7 +250,7 @@ std::string rowText(const PageCells& cells, unsigned row) {
 struct ProgramOnPage {
     std::unique_ptr<FakePage> ownedPage = std::make_unique<FakePage>();
     FakePage* page = ownedPage.get();
-    WebHost host{std::move(ownedPage)};
+    WebDevice host{std::move(ownedPage)};
     NoStandardHandles handles;
     Pc pc{host, handles};
     solver::RootfindModule module;

@@ -1,5 +1,5 @@
 #pragma once
-// InteractiveHost: the device that every host for people shares, whatever shows the page and
+// InteractiveDevice: the device that every host for people shares, whatever shows the page and
 // delivers the keys. The page is only recorded, and presented when the program waits (a key, a
 // pause, standard input) or ends, so that the cursor switched off and on around a key's
 // processing never reaches the screen; what the program wrote to redirected output goes out
@@ -23,7 +23,7 @@
 
 namespace rootfind::platform {
 
-class InteractiveHost : public Device {
+class InteractiveDevice : public Device {
 public:
     // The PC's keyboard buffer holds fifteen keys.
     static constexpr std::size_t kKeyBufferSize = 15;

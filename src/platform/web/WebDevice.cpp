@@ -1,4 +1,4 @@
-#include "platform/web/WebHost.h"
+#include "platform/web/WebDevice.h"
 
 #include <algorithm>
 #include <limits>
@@ -6,15 +6,15 @@
 
 namespace rootfind::platform::web {
 
-WebHost::WebHost(std::unique_ptr<Page> page, StartState start) : page_(std::move(page)), start_(std::move(start)) {
+WebDevice::WebDevice(std::unique_ptr<Page> page, StartState start) : page_(std::move(page)), start_(std::move(start)) {
     breakChecking_ = start_.breakChecking;
 }
 
-WebHost::~WebHost() {
-    WebHost::finish();
+WebDevice::~WebDevice() {
+    WebDevice::finish();
 }
 
-StartState WebHost::startStateOfPage() {
+StartState WebDevice::startStateOfPage() {
     StartState start;
     start.video.cursorRow = 0;
     start.video.cursorColumn = 0;
@@ -23,7 +23,7 @@ StartState WebHost::startStateOfPage() {
 }
 
 Host webHost(std::unique_ptr<Page> page) {
-    return Host{std::make_unique<WebHost>(std::move(page)), std::make_unique<NoStandardHandles>()};
+    return Host{std::make_unique<WebDevice>(std::move(page)), std::make_unique<NoStandardHandles>()};
 }
 
 void pageOf(const Display& display, PageCells& cells, PageCursor& cursor) {
@@ -45,7 +45,7 @@ void pageOf(const Display& display, PageCells& cells, PageCursor& cursor) {
 }
 
 // The page copies what it is given, so a frame unchanged since the last is not sent again.
-void WebHost::presentFrame(const Display* frame) {
+void WebDevice::presentFrame(const Display* frame) {
     if (frame == nullptr) return;
     PageCells cells;
     PageCursor cursor;
@@ -58,7 +58,7 @@ void WebHost::presentFrame(const Display* frame) {
 }
 
 // Keys stay in the page while the queue is full, as they stay in the keyboard.
-bool WebHost::takeFromPage() {
+bool WebDevice::takeFromPage() {
     bool took = false;
     while (keyRoom() > 0) {
         const std::optional<std::uint16_t> key = page_->readKey();
@@ -73,14 +73,14 @@ bool WebHost::takeFromPage() {
     return took;
 }
 
-void WebHost::takeEvents() {
+void WebDevice::takeEvents() {
     (void)takeFromPage();
 }
 
 // A key already in the page ends the wait without a suspension. With the queue full a key
 // that waits in the page cannot end the wait (it would end every wait at once, and the page
 // would never get to run): only the time can.
-void WebHost::waitForEvents(std::optional<std::chrono::milliseconds> upTo) {
+void WebDevice::waitForEvents(std::optional<std::chrono::milliseconds> upTo) {
     if (takeFromPage()) return;
     std::optional<int> milliseconds;
     if (upTo) {

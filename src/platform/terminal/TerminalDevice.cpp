@@ -1,4 +1,4 @@
-#include "platform/terminal/TerminalHost.h"
+#include "platform/terminal/TerminalDevice.h"
 
 #include <poll.h>
 
@@ -52,7 +52,7 @@ std::string asTyped(std::string bytes, const termios& found) {
 
 }  // namespace
 
-TerminalHost::TerminalHost(std::unique_ptr<Tty> tty, TerminalSetup setup)
+TerminalDevice::TerminalDevice(std::unique_ptr<Tty> tty, TerminalSetup setup)
     : tty_(std::move(tty)),
       setup_(std::move(setup)),
       renderer_(setup_.profile.render, TerminalSize{}),
@@ -78,31 +78,31 @@ TerminalHost::TerminalHost(std::unique_ptr<Tty> tty, TerminalSetup setup)
     updateRestoreRecord();
 }
 
-TerminalHost::~TerminalHost() {
-    TerminalHost::finish();
+TerminalDevice::~TerminalDevice() {
+    TerminalDevice::finish();
 }
 
 // A redirected handle is watched (its waits are the device's); the terminal's own are never
 // used as streams.
-std::unique_ptr<ByteStream> TerminalHost::standardStream(int descriptor, bool redirected) {
+std::unique_ptr<ByteStream> TerminalDevice::standardStream(int descriptor, bool redirected) {
     return std::make_unique<PosixStream>(descriptor, redirected ? static_cast<StreamWatch*>(this) : nullptr);
 }
 
-std::unique_ptr<StandardHandles> TerminalHost::standardHandles() {
+std::unique_ptr<StandardHandles> TerminalDevice::standardHandles() {
     return std::make_unique<StandardStreams>(standardStream(setup_.standardInput, !setup_.inputIsConsole),
                                              standardStream(setup_.standardOutput, !setup_.outputIsConsole),
                                              ConsoleHandles{setup_.inputIsConsole, setup_.outputIsConsole});
 }
 
 Host terminalHost(std::unique_ptr<Tty> tty, TerminalSetup setup) {
-    auto device = std::make_unique<TerminalHost>(std::move(tty), std::move(setup));
+    auto device = std::make_unique<TerminalDevice>(std::move(tty), std::move(setup));
     auto handles = device->standardHandles();
     return Host{std::move(device), std::move(handles)};
 }
 
 // The start state: where the cursor stands and what the terminal supports. Modes that change
 // nothing on the screen are switched on here; the screen itself is left alone.
-void TerminalHost::askStartQuestions() {
+void TerminalDevice::askStartQuestions() {
     if (!tty_->write(setup_.profile.extendedQuestions ? kStartQuestions : kPlainStartQuestions)) {
         terminalGone();
     }
@@ -160,7 +160,7 @@ void TerminalHost::askStartQuestions() {
 // The last page and the restore go out within a bounded time, whether or not the terminal
 // reads. Signals wait meanwhile, so that the terminal is given back once; one that came takes
 // its action once the handlers are gone.
-void TerminalHost::finish() {
+void TerminalDevice::finish() {
     if (finished_) return;
     finished_ = true;
     if (const Display* frame = lastFrame()) renderer_.record(*frame);
@@ -174,14 +174,14 @@ void TerminalHost::finish() {
     }
 }
 
-void TerminalHost::scrolled(const Display& display, Region region, std::uint8_t lines) {
+void TerminalDevice::scrolled(const Display& display, Region region, std::uint8_t lines) {
     renderer_.scrolled(display, region, lines);
 }
 
-void TerminalHost::bell() { renderer_.bell(); }
+void TerminalDevice::bell() { renderer_.bell(); }
 
 // Before every wait, after a redraw, and while a redirected stream waits.
-void TerminalHost::presentFrame(const Display* frame) {
+void TerminalDevice::presentFrame(const Display* frame) {
     if (frame != nullptr) renderer_.record(*frame);
     const std::string bytes = renderer_.takeOutput();
     // The record first: a signal while the bytes go out undoes what they set.
@@ -189,11 +189,11 @@ void TerminalHost::presentFrame(const Display* frame) {
     send(bytes);
 }
 
-void TerminalHost::send(const std::string& bytes) {
+void TerminalDevice::send(const std::string& bytes) {
     if (!bytes.empty() && !tty_->write(bytes)) terminalGone();
 }
 
-void TerminalHost::updateRestoreRecord() {
+void TerminalDevice::updateRestoreRecord() {
     if (!setup_.handleSignals || !haveMode_ || finished_) return;
     signals::setRestore(tty_->descriptor(), found_, inFoundMode_ ? found_ : raw_,
                         modesOff_ + renderer_.restoreSequence(), modesOn_, modesAgain_);
@@ -204,22 +204,22 @@ void TerminalHost::updateRestoreRecord() {
 // The decoder hands each key to the queue as it is decoded. The terminal is read a block at a
 // time while the queue has room; once it is full, what a flood or a huge paste sends waits in
 // the terminal's input buffer, so the queue holds at most one block's keys beyond its size.
-void TerminalHost::feed(std::span<const std::uint8_t> bytes) { decoder_.feed(bytes); }
+void TerminalDevice::feed(std::span<const std::uint8_t> bytes) { decoder_.feed(bytes); }
 
-void TerminalHost::expire() { decoder_.expire(); }
+void TerminalDevice::expire() { decoder_.expire(); }
 
-void TerminalHost::queueKey(KeyCode key) {
+void TerminalDevice::queueKey(KeyCode key) {
     if (isBreakKey(key)) ++breaksUnread_;
     typeKey(key);
 }
 
-KeyCode TerminalHost::readKey() {
-    const KeyCode key = InteractiveHost::readKey();
+KeyCode TerminalDevice::readKey() {
+    const KeyCode key = InteractiveDevice::readKey();
     if (isBreakKey(key) && breaksUnread_ > 0) --breaksUnread_;
     return key;
 }
 
-void TerminalHost::readAvailable() {
+void TerminalDevice::readAvailable() {
     std::array<std::uint8_t, kReadBlock> buffer{};
     while (keyRoom() > 0) {
         const auto n = tty_->read(buffer);
@@ -235,13 +235,13 @@ void TerminalHost::readAvailable() {
 // inside a paste. It counts from the last read that found bytes, and runs out only when a
 // later look finds none: bytes that waited unread while the program was busy never make a
 // pause.
-std::optional<std::chrono::milliseconds> TerminalHost::keyTimer() const {
+std::optional<std::chrono::milliseconds> TerminalDevice::keyTimer() const {
     if (decoder_.inPaste()) return setup_.pasteWait;
     if (decoder_.holding()) return setup_.escapeWait;
     return std::nullopt;
 }
 
-std::optional<std::chrono::milliseconds> TerminalHost::keyTimerLeft() const {
+std::optional<std::chrono::milliseconds> TerminalDevice::keyTimerLeft() const {
     const auto wait = keyTimer();
     if (!wait) return std::nullopt;
     const auto idle = std::chrono::steady_clock::now() - lastInput_;
@@ -249,12 +249,12 @@ std::optional<std::chrono::milliseconds> TerminalHost::keyTimerLeft() const {
     return std::chrono::ceil<std::chrono::milliseconds>(*wait - idle);
 }
 
-void TerminalHost::expireIfIdle() {
+void TerminalDevice::expireIfIdle() {
     if (keyRoom() == 0) return;  // bytes may wait unread: no pause can be told yet
     if (const auto left = keyTimerLeft(); left && left->count() == 0) expire();
 }
 
-void TerminalHost::takeEvents() {
+void TerminalDevice::takeEvents() {
     readAvailable();
     expireIfIdle();
     handleSignals();
@@ -262,7 +262,7 @@ void TerminalHost::takeEvents() {
 
 // The wait ends at upTo or when the decoder's timer runs out, whichever comes first. While
 // the queue is full the terminal's input is left where it is and only a signal ends the wait.
-void TerminalHost::waitForEvents(std::optional<std::chrono::milliseconds> upTo) {
+void TerminalDevice::waitForEvents(std::optional<std::chrono::milliseconds> upTo) {
     if (keyRoom() == 0) {
         if (tty_->waitForSignal(upTo) == Tty::Wait::Signal) handleSignals();
         return;
@@ -280,7 +280,7 @@ void TerminalHost::waitForEvents(std::optional<std::chrono::milliseconds> upTo) 
     }
 }
 
-void TerminalHost::handleSignals() {
+void TerminalDevice::handleSignals() {
     const SignalEvents events = tty_->takeSignalEvents();
     typeBreak(events.interrupts);
     breaksUnread_ += events.interrupts;
@@ -293,11 +293,11 @@ void TerminalHost::handleSignals() {
     }
     // The page alone: the redirected output goes out when the program waits, and this may be
     // inside a wait for it.
-    if (events.continued || events.resized) TerminalHost::presentFrame(lastFrame());
+    if (events.continued || events.resized) TerminalDevice::presentFrame(lastFrame());
 }
 
 // Everything typed so far is dropped, however much it is, and the decoder starts anew.
-void TerminalHost::dropTypedInput() {
+void TerminalDevice::dropTypedInput() {
     std::array<std::uint8_t, kReadBlock> buffer{};
     for (;;) {
         const auto n = tty_->read(buffer);
@@ -315,7 +315,7 @@ void TerminalHost::dropTypedInput() {
 // The wait of a redirected stream, the terminal and the signals watched meanwhile as in
 // waitForEvents: keys read while the queue has room, the decoder's timer, a resize or a stop
 // redrawn. Once the terminal is given back, a plain wait for the descriptor.
-StreamWatch::Wait TerminalHost::awaitReady(int descriptor, short events) {
+StreamWatch::Wait TerminalDevice::awaitReady(int descriptor, short events) {
     if (finished_) {
         pollfd p{descriptor, events, 0};
         while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
@@ -339,7 +339,7 @@ StreamWatch::Wait TerminalHost::awaitReady(int descriptor, short events) {
     }
 }
 
-void TerminalHost::setBreakChecking(bool on) {
+void TerminalDevice::setBreakChecking(bool on) {
     breakChecking_ = on;
     if (haveMode_) tty_->setMode(on ? found_ : raw_);
     inFoundMode_ = on;
@@ -348,7 +348,7 @@ void TerminalHost::setBreakChecking(bool on) {
 
 // The terminal is gone (hung up, closed, failing): nothing can be shown any more, and no key
 // will come. The mode is put back where that still works, and the process ends as on a hang-up.
-void TerminalHost::terminalGone() {
+void TerminalDevice::terminalGone() {
     finished_ = true;
     {
         const signals::Hold hold;

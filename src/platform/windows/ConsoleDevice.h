@@ -1,6 +1,6 @@
 #pragma once
-// ConsoleHost: the Windows console's device, the PC's screen and keyboard in a console, for
-// people; consoleHost builds it with the standard handles beside it.
+// ConsoleDevice: the PC's screen and keyboard in a Windows console, for people; consoleHost
+// builds it with the standard handles beside it.
 //
 // The page is drawn in the console's active screen buffer at the window's top-left cell when
 // the run starts, with the console's cell calls: only the rows that changed, a scroll as a
@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "platform/Host.h"
-#include "platform/InteractiveHost.h"
+#include "platform/InteractiveDevice.h"
 #include "platform/Viewport.h"
 #include "platform/vt/Renderer.h"
 
@@ -67,7 +67,7 @@ struct ConsoleSetup {
     std::function<void(std::wstring_view)> writeText;
 };
 
-// The console's control handler, installed while a ConsoleHost runs. Ctrl-Break is Ctrl-Break;
+// The console's control handler, installed while a ConsoleDevice runs. Ctrl-Break is Ctrl-Break;
 // Ctrl-C, which some consoles report as an event even with processed input off, is the key.
 // The window closed, logoff and shutdown put the console back within the time Windows allows
 // and answer FALSE, so that the process then ends as Windows ends it.
@@ -79,12 +79,12 @@ struct ConsoleOutputCount {
     unsigned long long cells = 0;
 };
 
-class ConsoleHost : public InteractiveHost {
+class ConsoleDevice : public InteractiveDevice {
 public:
-    explicit ConsoleHost(ConsoleSetup setup);
-    ~ConsoleHost() override;
-    ConsoleHost(const ConsoleHost&) = delete;
-    ConsoleHost& operator=(const ConsoleHost&) = delete;
+    explicit ConsoleDevice(ConsoleSetup setup);
+    ~ConsoleDevice() override;
+    ConsoleDevice(const ConsoleDevice&) = delete;
+    ConsoleDevice& operator=(const ConsoleDevice&) = delete;
 
     // Presents the last page recorded, keeps it until a key where the window would close with
     // the program (redirected output written out first), and puts the console back as found;

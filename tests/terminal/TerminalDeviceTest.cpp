@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/Pc.h"
-#include "platform/terminal/TerminalHost.h"
+#include "platform/terminal/TerminalDevice.h"
 
 namespace rootfind::platform::terminal {
 namespace {
@@ -121,12 +121,19 @@ private:
     State& s_;
 };
 
-class TerminalHostTest : public ::testing::Test {
+class TerminalDeviceTest : public ::testing::Test {
 protected:
-    std::unique_ptr<TerminalHost> start(TerminalSetup setup = {}) {
+    // The terminal's host as makeHost builds it: the device, and the handles beside it.
+    struct Started {
+        Host made;
+        TerminalDevice* operator->() const { return static_cast<TerminalDevice*>(made.device.get()); }
+        TerminalDevice& operator*() const { return *operator->(); }
+        StandardHandles& handles() const { return *made.handles; }
+    };
+    Started start(TerminalSetup setup = {}) {
         setup.handleSignals = false;
         setup.onTerminalGone = [] { throw Gone{}; };
-        auto host = std::make_unique<TerminalHost>(std::make_unique<ScriptedTty>(tty), setup);
+        Started host{terminalHost(std::make_unique<ScriptedTty>(tty), setup)};
         tty.written.clear();
         return host;
     }
@@ -135,7 +142,7 @@ protected:
     ScriptedTty::State tty;
 };
 
-TEST_F(TerminalHostTest, StartStateComesFromTheCursorAnswer) {
+TEST_F(TerminalDeviceTest, StartStateComesFromTheCursorAnswer) {
     tty.answer = "\x1b[12;5R\x1b[?1u\x1b[?2026;2$y\x1b[?62;22c";
     auto host = start();
     EXPECT_EQ(host->startState().video.cursorRow, 11);
@@ -144,7 +151,7 @@ TEST_F(TerminalHostTest, StartStateComesFromTheCursorAnswer) {
     EXPECT_FALSE(host->keyWaiting()) << "answers are never keys";
 }
 
-TEST_F(TerminalHostTest, AnswersSplitAcrossReads) {
+TEST_F(TerminalDeviceTest, AnswersSplitAcrossReads) {
     tty.answerInParts = {"\x1b[12;", "5R\x1b[?6", "2c", "q"};
     auto host = start();
     EXPECT_EQ(host->startState().video.cursorRow, 11);
@@ -152,7 +159,7 @@ TEST_F(TerminalHostTest, AnswersSplitAcrossReads) {
     EXPECT_EQ(host->readKey(), (KeyCode{'q', 0x10})) << "after the answers, keys";
 }
 
-TEST_F(TerminalHostTest, KeysTypedBeforeTheAnswersAreKept) {
+TEST_F(TerminalDeviceTest, KeysTypedBeforeTheAnswersAreKept) {
     tty.answer = "ab\x1b[3;1R\x1b[?62c";
     auto host = start();
     EXPECT_EQ(host->readKey(), (KeyCode{'a', 0x1E}));
@@ -186,7 +193,7 @@ TEST(TypedBeforeRawMode, AreTheKeysTheyWere) {
         }
         TerminalSetup setup;
         setup.handleSignals = false;
-        TerminalHost host(std::make_unique<ScriptedTty>(t), setup);
+        TerminalDevice host(std::make_unique<ScriptedTty>(t), setup);
         std::vector<KeyCode> keys;
         try {
             for (;;) keys.push_back(host.readKey());
@@ -207,7 +214,7 @@ TEST(TypedBeforeRawMode, AreTheKeysTheyWere) {
     }
 }
 
-TEST_F(TerminalHostTest, KeysTypedBeforeRawModeComeBeforeThoseTypedDuringTheQuestions) {
+TEST_F(TerminalDeviceTest, KeysTypedBeforeRawModeComeBeforeThoseTypedDuringTheQuestions) {
     tty.waitingAtSwitch = "1\n";
     tty.answer = "ab\x1b[3;1R\x1b[?62c";
     auto host = start();
@@ -218,14 +225,14 @@ TEST_F(TerminalHostTest, KeysTypedBeforeRawModeComeBeforeThoseTypedDuringTheQues
     EXPECT_EQ(host->startState().video.cursorRow, 2) << "the answer still read";
 }
 
-TEST_F(TerminalHostTest, ATerminalThatNeverAnswersStartsAtTheBottomRow) {
+TEST_F(TerminalDeviceTest, ATerminalThatNeverAnswersStartsAtTheBottomRow) {
     tty.answer = "";
     auto host = start();
     EXPECT_EQ(host->startState().video.cursorRow, 24);
     EXPECT_EQ(host->startState().video.cursorColumn, 0);
 }
 
-TEST_F(TerminalHostTest, RawModeForTheRunTheModeAsFoundAtTheEnd) {
+TEST_F(TerminalDeviceTest, RawModeForTheRunTheModeAsFoundAtTheEnd) {
     const termios found = tty.mode;
     auto host = start();
     EXPECT_EQ(tty.mode.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0U);
@@ -235,7 +242,7 @@ TEST_F(TerminalHostTest, RawModeForTheRunTheModeAsFoundAtTheEnd) {
     EXPECT_EQ(tty.mode.c_iflag, found.c_iflag);
 }
 
-TEST_F(TerminalHostTest, BreakCheckingIsTheTerminalsMode) {
+TEST_F(TerminalDeviceTest, BreakCheckingIsTheTerminalsMode) {
     auto host = start();
     host->setBreakChecking(true);
     EXPECT_NE(tty.mode.c_lflag & ISIG, 0U);
@@ -244,20 +251,20 @@ TEST_F(TerminalHostTest, BreakCheckingIsTheTerminalsMode) {
     EXPECT_FALSE(host->breakChecking());
 }
 
-TEST_F(TerminalHostTest, LinuxConsoleIsAskedOnlyWhatItUnderstands) {
+TEST_F(TerminalDeviceTest, LinuxConsoleIsAskedOnlyWhatItUnderstands) {
     TerminalSetup setup;
     setup.handleSignals = false;
     setup.profile.extendedQuestions = false;
-    TerminalHost host(std::make_unique<ScriptedTty>(tty), setup);
+    TerminalDevice host(std::make_unique<ScriptedTty>(tty), setup);
     EXPECT_EQ(tty.written.substr(0, 7), "\x1b[6n\x1b[c");
     EXPECT_EQ(tty.written.find("$p"), std::string::npos);
 }
 
-TEST_F(TerminalHostTest, KittyProtocolSwitchedOnWhenAnsweredAndOffAtTheEnd) {
+TEST_F(TerminalDeviceTest, KittyProtocolSwitchedOnWhenAnsweredAndOffAtTheEnd) {
     tty.answer = "\x1b[1;1R\x1b[?0u\x1b[?62c";
     TerminalSetup setup;
     setup.handleSignals = false;
-    TerminalHost host(std::make_unique<ScriptedTty>(tty), setup);
+    TerminalDevice host(std::make_unique<ScriptedTty>(tty), setup);
     EXPECT_NE(tty.written.find("\x1b[>1u"), std::string::npos);
     EXPECT_NE(tty.written.find("\x1b[?2004h"), std::string::npos) << "bracketed paste";
     host.finish();
@@ -265,10 +272,9 @@ TEST_F(TerminalHostTest, KittyProtocolSwitchedOnWhenAnsweredAndOffAtTheEnd) {
     EXPECT_NE(tty.written.find("\x1b[?2004l"), std::string::npos);
 }
 
-TEST_F(TerminalHostTest, PageIsShownWhenTheProgramWaitsAndNotBefore) {
+TEST_F(TerminalDeviceTest, PageIsShownWhenTheProgramWaitsAndNotBefore) {
     auto host = start();
-    const auto handles = host->standardHandles();
-    Pc pc(*host, *handles);
+    Pc pc(*host, host.handles());
     pc.display().at(0, 0) = Cell{'Q', 0x21};
     pc.record();
     EXPECT_EQ(tty.written, "") << "recording only takes note";
@@ -277,10 +283,9 @@ TEST_F(TerminalHostTest, PageIsShownWhenTheProgramWaitsAndNotBefore) {
     EXPECT_NE(tty.written.find('Q'), std::string::npos);
 }
 
-TEST_F(TerminalHostTest, CursorHiddenWhileAKeyIsProcessedNeverReachesTheTerminal) {
+TEST_F(TerminalDeviceTest, CursorHiddenWhileAKeyIsProcessedNeverReachesTheTerminal) {
     auto host = start();
-    const auto handles = host->standardHandles();
-    Pc pc(*host, *handles);
+    Pc pc(*host, host.handles());
     pc.setCursorShape(CursorShape{7, 7});
     type("a");
     (void)pc.readKey();
@@ -295,7 +300,7 @@ TEST_F(TerminalHostTest, CursorHiddenWhileAKeyIsProcessedNeverReachesTheTerminal
     EXPECT_EQ(tty.written.find("\x1b[?25"), std::string::npos) << tty.written;
 }
 
-TEST_F(TerminalHostTest, LoneEscapeIsTheEscKeyWhenNothingFollows) {
+TEST_F(TerminalDeviceTest, LoneEscapeIsTheEscKeyWhenNothingFollows) {
     auto host = start();
     type("\x1b");
     EXPECT_EQ(host->readKey(), (KeyCode{0x1B, 0x01}));
@@ -305,7 +310,7 @@ TEST_F(TerminalHostTest, LoneEscapeIsTheEscKeyWhenNothingFollows) {
 
 // A cursor-position report that comes after the start wait, however the start questions were
 // answered, is no key.
-TEST_F(TerminalHostTest, ALateCursorReportIsNoKey) {
+TEST_F(TerminalDeviceTest, ALateCursorReportIsNoKey) {
     const std::string answers[] = {
         "\x1b[3;1R\x1b[?62c",  // answered in time
         "",                    // not answered at all
@@ -322,7 +327,7 @@ TEST_F(TerminalHostTest, ALateCursorReportIsNoKey) {
     }
 }
 
-TEST_F(TerminalHostTest, APasteWithoutItsEndEndsWhenTheBytesPause) {
+TEST_F(TerminalDeviceTest, APasteWithoutItsEndEndsWhenTheBytesPause) {
     auto host = start();
     type("\x1b[200~ab");
     type("");  // a pause: the paste wait runs out
@@ -338,7 +343,7 @@ TEST_F(TerminalHostTest, APasteWithoutItsEndEndsWhenTheBytesPause) {
 
 // A pause that the host sees while the program only asks whether a key is waiting ends what
 // is unfinished as a wait for a key does.
-TEST_F(TerminalHostTest, APauseSeenWhilePollingEndsWhatIsUnfinished) {
+TEST_F(TerminalDeviceTest, APauseSeenWhilePollingEndsWhatIsUnfinished) {
     TerminalSetup setup;
     setup.escapeWait = std::chrono::milliseconds(10);
     setup.pasteWait = std::chrono::milliseconds(20);
@@ -368,7 +373,7 @@ TEST_F(TerminalHostTest, APauseSeenWhilePollingEndsWhatIsUnfinished) {
 
 // Bytes that waited unread while the program was busy make no pause: a paste read in parts
 // stays one paste however long the program took between the parts.
-TEST_F(TerminalHostTest, BytesLeftUnreadWhileBusyMakeNoPause) {
+TEST_F(TerminalDeviceTest, BytesLeftUnreadWhileBusyMakeNoPause) {
     TerminalSetup setup;
     setup.pasteWait = std::chrono::milliseconds(20);
     auto host = start(setup);
@@ -382,7 +387,7 @@ TEST_F(TerminalHostTest, BytesLeftUnreadWhileBusyMakeNoPause) {
 
 // The key prompt's wait (flush, then the operating system's character input): any key with
 // an entry in the keyboard buffer ends it; a key the firmware has no entry for does not.
-TEST_F(TerminalHostTest, KeyPromptEndsOnAnyKeyThatPutsAnEntryInTheBuffer) {
+TEST_F(TerminalDeviceTest, KeyPromptEndsOnAnyKeyThatPutsAnEntryInTheBuffer) {
     struct Case {
         const char* key;
         std::string bytes;
@@ -406,8 +411,7 @@ TEST_F(TerminalHostTest, KeyPromptEndsOnAnyKeyThatPutsAnEntryInTheBuffer) {
     for (const Case& c : cases) {
         tty = ScriptedTty::State{};
         auto host = start();
-        const auto handles = host->standardHandles();
-        Pc pc(*host, *handles);
+        Pc pc(*host, host.handles());
         type(c.bytes);
         type("");  // a pause
         type("k");
@@ -415,23 +419,22 @@ TEST_F(TerminalHostTest, KeyPromptEndsOnAnyKeyThatPutsAnEntryInTheBuffer) {
     }
 }
 
-TEST_F(TerminalHostTest, TheKeyPromptsFlushEndsAPaste) {
+TEST_F(TerminalDeviceTest, TheKeyPromptsFlushEndsAPaste) {
     auto host = start();
-    const auto handles = host->standardHandles();
-    Pc pc(*host, *handles);
+    Pc pc(*host, host.handles());
     tty.available = "\x1b[200~abc";  // a paste start left in the buffer, its end never sent
     type("\x1b[A");
     EXPECT_EQ(pc.flushAndReadCharacter(), 0) << "Up, not the text [A";
 }
 
-TEST_F(TerminalHostTest, InterruptFromOutsideIsCtrlBreak) {
+TEST_F(TerminalDeviceTest, InterruptFromOutsideIsCtrlBreak) {
     auto host = start();
     tty.signals.interrupts = 1;
     tty.signalPending = true;
     EXPECT_EQ(host->readKey(), (KeyCode{0, 0}));
 }
 
-TEST_F(TerminalHostTest, FlushDropsTypedKeysAndPendingBreaks) {
+TEST_F(TerminalDeviceTest, FlushDropsTypedKeysAndPendingBreaks) {
     auto host = start();
     tty.available = "abc";
     tty.signals.interrupts = 1;
@@ -443,7 +446,7 @@ TEST_F(TerminalHostTest, FlushDropsTypedKeysAndPendingBreaks) {
 
 // A flood of keys or a huge paste is not read into memory: once the key queue is full the
 // rest waits in the terminal, and every key still arrives, in order, as the program reads.
-TEST_F(TerminalHostTest, AFloodWaitsInTheTerminalAndNoKeyIsLost) {
+TEST_F(TerminalDeviceTest, AFloodWaitsInTheTerminalAndNoKeyIsLost) {
     struct Case {
         const char* what;
         std::string unit;  // the bytes of one key
@@ -470,7 +473,7 @@ TEST_F(TerminalHostTest, AFloodWaitsInTheTerminalAndNoKeyIsLost) {
             const std::size_t consumed = flood.size() - tty.available.size();
             return consumed < c.before.size() ? 0 : (consumed - c.before.size()) / c.unit.size();
         };
-        EXPECT_LE(keysRead(), TerminalHost::kKeyBufferSize + TerminalHost::kReadBlock) << c.what;
+        EXPECT_LE(keysRead(), TerminalDevice::kKeyBufferSize + TerminalDevice::kReadBlock) << c.what;
 
         std::size_t taken = 0;
         std::size_t mostQueued = 0;
@@ -481,14 +484,14 @@ TEST_F(TerminalHostTest, AFloodWaitsInTheTerminalAndNoKeyIsLost) {
             mostQueued = std::max(mostQueued, keysRead() - taken - 1);
         }
         EXPECT_EQ(taken, kKeys) << c.what << ": every key arrives";
-        EXPECT_LE(mostQueued, TerminalHost::kKeyBufferSize + TerminalHost::kReadBlock) << c.what;
+        EXPECT_LE(mostQueued, TerminalDevice::kKeyBufferSize + TerminalDevice::kReadBlock) << c.what;
         EXPECT_TRUE(tty.available.empty()) << c.what;
     }
 }
 
-TEST_F(TerminalHostTest, APauseWithAFullQueueReadsNothingMoreAndEndsOnTime) {
+TEST_F(TerminalDeviceTest, APauseWithAFullQueueReadsNothingMoreAndEndsOnTime) {
     auto host = start();
-    const std::string flood(3 * TerminalHost::kReadBlock, 'q');
+    const std::string flood(3 * TerminalDevice::kReadBlock, 'q');
     tty.available = flood;
     ASSERT_TRUE(host->keyWaiting());
     const std::size_t left = tty.available.size();
@@ -502,10 +505,9 @@ TEST_F(TerminalHostTest, APauseWithAFullQueueReadsNothingMoreAndEndsOnTime) {
     EXPECT_FALSE(host->keyWaiting());
 }
 
-TEST_F(TerminalHostTest, ResizeRedrawsAtOnce) {
+TEST_F(TerminalDeviceTest, ResizeRedrawsAtOnce) {
     auto host = start();
-    const auto handles = host->standardHandles();
-    Pc pc(*host, *handles);
+    Pc pc(*host, host.handles());
     pc.scrollUp(0, 0x21, Region{0, 0, 23, 79});
     pc.display().at(4, 9) = Cell{'W', 0x21};
     pc.pause(std::chrono::milliseconds(0));
@@ -519,10 +521,9 @@ TEST_F(TerminalHostTest, ResizeRedrawsAtOnce) {
     EXPECT_NE(tty.written.find('W'), std::string::npos);
 }
 
-TEST_F(TerminalHostTest, FinishShowsTheLastPageAndLeavesTheCursorAtThePagesCursor) {
+TEST_F(TerminalDeviceTest, FinishShowsTheLastPageAndLeavesTheCursorAtThePagesCursor) {
     auto host = start();
-    const auto handles = host->standardHandles();
-    Pc pc(*host, *handles);
+    Pc pc(*host, host.handles());
     pc.display().at(23, 0) = Cell{'N', 0x21};
     pc.setCursorPosition(23, 0);
     pc.setCursorShape(CursorShape{0x20, 0});
@@ -537,7 +538,7 @@ TEST_F(TerminalHostTest, FinishShowsTheLastPageAndLeavesTheCursorAtThePagesCurso
     EXPECT_EQ(tty.written.size(), writtenBefore) << "finish is idempotent";
 }
 
-TEST_F(TerminalHostTest, BellIsTheTerminalsBell) {
+TEST_F(TerminalDeviceTest, BellIsTheTerminalsBell) {
     auto host = start();
     host->bell();
     type("x");
@@ -545,7 +546,7 @@ TEST_F(TerminalHostTest, BellIsTheTerminalsBell) {
     EXPECT_NE(tty.written.find('\a'), std::string::npos);
 }
 
-TEST_F(TerminalHostTest, TerminalThatGoesAwayPutsTheModeBack) {
+TEST_F(TerminalDeviceTest, TerminalThatGoesAwayPutsTheModeBack) {
     const termios found = tty.mode;
     auto host = start();
     tty.closed = true;
@@ -595,7 +596,7 @@ struct TestPipe {
 // (a Ctrl-C typed, SIGINT from outside) gives line entry its Ctrl-C, the byte 03h, and stays in
 // the keyboard for the break's flush; any other key waits in the queue, and what the stream then
 // brings is read.
-TEST_F(TerminalHostTest, AWaitForRedirectedInputWatchesTheTerminal) {
+TEST_F(TerminalDeviceTest, AWaitForRedirectedInputWatchesTheTerminal) {
     struct Case {
         const char* what;
         std::vector<std::string> typed;
@@ -626,8 +627,7 @@ TEST_F(TerminalHostTest, AWaitForRedirectedInputWatchesTheTerminal) {
         setup.inputIsConsole = false;
         setup.standardInput = pipe.readEnd();
         auto host = start(setup);
-        const auto handles = host->standardHandles();
-        Pc pc(*host, *handles);
+        Pc pc(*host, host.handles());
         pc.scrollUp(0, 0x21, Region{0, 0, 23, 79});
         pc.display().at(4, 9) = Cell{'W', 0x21};
         for (const std::string& keys : c.typed) type(keys);
@@ -652,7 +652,7 @@ TEST_F(TerminalHostTest, AWaitForRedirectedInputWatchesTheTerminal) {
 // While redirected output waits for its reader, the host reads the keyboard. Break cuts the wait
 // short with the rest of the output kept: the program reads the Break at its key wait, and the
 // rest goes out, in order and whole, at the end; other keys leave the wait on.
-TEST_F(TerminalHostTest, AWaitForRedirectedOutputWatchesTheTerminalAndLosesNothing) {
+TEST_F(TerminalDeviceTest, AWaitForRedirectedOutputWatchesTheTerminalAndLosesNothing) {
     TestPipe pipe;
     const std::size_t filled = pipe.fill();
     ASSERT_GT(filled, 0U);
@@ -660,8 +660,7 @@ TEST_F(TerminalHostTest, AWaitForRedirectedOutputWatchesTheTerminalAndLosesNothi
     setup.outputIsConsole = false;
     setup.standardOutput = pipe.writeEnd();
     auto host = start(setup);
-    const auto handles = host->standardHandles();
-    Pc pc(*host, *handles);
+    Pc pc(*host, host.handles());
     std::string text;
     for (int i = 0; i < 300; ++i) text += "line " + std::to_string(i) + "\r\n";
     ASSERT_FALSE(pc.writeStandardOutput(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));

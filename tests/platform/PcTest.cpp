@@ -162,7 +162,7 @@ TEST(PcEnd, TheDeviceEndsBeforeTheHandlesOnce) {
     EXPECT_EQ(log.lines, (std::vector<std::string>{"a device", "a handles"})) << "the Pc's end repeats nothing";
 }
 
-#if GTEST_HAS_DEATH_TEST
+#if defined(GTEST_HAS_DEATH_TEST) && GTEST_HAS_DEATH_TEST
 TEST(PcEnd, AnExitWhileTheyRunEndsEveryRunningPcTheLatestFirst) {
     const auto run = [] {
         EndLog log;

@@ -125,9 +125,10 @@ class EndLog {
 public:
     void add(const std::string& what) {
         lines.push_back(what);
-        std::fprintf(stderr, "%s;", what.c_str());
+        if (told) std::fprintf(stderr, "%s;", what.c_str());
     }
     std::vector<std::string> lines;
+    bool told = false;  // on standard error too, for a process that ends before it is looked at
 };
 
 class LoggedDevice : public HeadlessHost {
@@ -166,6 +167,7 @@ TEST(PcEnd, TheDeviceEndsBeforeTheHandlesOnce) {
 TEST(PcEnd, AnExitWhileTheyRunEndsEveryRunningPcTheLatestFirst) {
     const auto run = [] {
         EndLog log;
+        log.told = true;
         auto first = std::make_unique<Pc>(
             Host{std::make_unique<LoggedDevice>(log, "first"), std::make_unique<LoggedHandles>(log, "first")});
         Pc second(Host{std::make_unique<LoggedDevice>(log, "second"), std::make_unique<LoggedHandles>(log, "second")});

@@ -165,6 +165,9 @@ TEST(PcEnd, TheDeviceEndsBeforeTheHandlesOnce) {
 
 #if defined(GTEST_HAS_DEATH_TEST) && GTEST_HAS_DEATH_TEST
 TEST(PcEnd, AnExitWhileTheyRunEndsEveryRunningPcTheLatestFirst) {
+#ifdef ROOTFIND_EMULATED
+    GTEST_SKIP() << "fork under user-mode emulation";
+#endif
     const auto run = [] {
         EndLog log;
         log.told = true;

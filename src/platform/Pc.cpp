@@ -9,22 +9,21 @@ namespace rootfind::platform {
 
 namespace {
 
-// The Pcs whose hosts are ended should the process exit while they run, the latest first:
-// each keeps the one made before it.
+// The Pcs still running, the latest first: each keeps the one made before it.
 Pc* gRunning = nullptr;
 
-void finishRunningAtExit() {
+}  // namespace
+
+void Pc::finishRunning() {
     while (gRunning != nullptr) gRunning->finish();
 }
-
-}  // namespace
 
 Pc::Pc(Host host) : Pc(*host.device, *host.handles) { owned_ = std::move(host); }
 
 Pc::Pc(Device& device, StandardHandles& handles) : device_(device), handles_(handles) {
     device_.useHandles(&handles_);
     before_ = std::exchange(gRunning, this);
-    static const bool registered = std::atexit(finishRunningAtExit) == 0;
+    static const bool registered = std::atexit(finishRunning) == 0;
     static_cast<void>(registered);
     const VideoState& video = device_.startState().video;
     display_.mode = video.mode;

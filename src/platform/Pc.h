@@ -32,6 +32,8 @@ public:
     // The end of the run: the device presents the page recorded last and is put back as found,
     // then the standard handles write out what they hold; idempotent.
     void finish();
+    // Ends every Pc still running, the latest first: what the process does at exit.
+    static void finishRunning();
 
     // --- Firmware video ---------------------------------------------------------------
     // 00h: sets a text mode of columns x rows; clears the page and resets the cursor.

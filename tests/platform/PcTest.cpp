@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -120,15 +118,12 @@ TEST(Keyboard, FlushAndReadEndsOnAnyKeyOfTheBuffer) {
 }
 
 // The end of a run: the device (the page presented, the terminal put back) before the handles
-// (the output written out), once, whether the Pc goes or the process exits while it runs.
+// (the output written out), once, whether the Pc goes or the process exits while it runs (at
+// exit the process calls Pc::finishRunning).
 class EndLog {
 public:
-    void add(const std::string& what) {
-        lines.push_back(what);
-        if (told) std::fprintf(stderr, "%s;", what.c_str());
-    }
+    void add(const std::string& what) { lines.push_back(what); }
     std::vector<std::string> lines;
-    bool told = false;  // on standard error too, for a process that ends before it is looked at
 };
 
 class LoggedDevice : public HeadlessHost {
@@ -163,25 +158,21 @@ TEST(PcEnd, TheDeviceEndsBeforeTheHandlesOnce) {
     EXPECT_EQ(log.lines, (std::vector<std::string>{"a device", "a handles"})) << "the Pc's end repeats nothing";
 }
 
-#if defined(GTEST_HAS_DEATH_TEST) && GTEST_HAS_DEATH_TEST
-TEST(PcEnd, AnExitWhileTheyRunEndsEveryRunningPcTheLatestFirst) {
-#ifdef ROOTFIND_EMULATED
-    GTEST_SKIP() << "fork under user-mode emulation";
-#endif
-    const auto run = [] {
-        EndLog log;
-        log.told = true;
-        auto first = std::make_unique<Pc>(
-            Host{std::make_unique<LoggedDevice>(log, "first"), std::make_unique<LoggedHandles>(log, "first")});
+TEST(PcEnd, AtExitEveryRunningPcEndsTheLatestFirst) {
+    EndLog log;
+    {
+        Pc first(Host{std::make_unique<LoggedDevice>(log, "first"), std::make_unique<LoggedHandles>(log, "first")});
         Pc second(Host{std::make_unique<LoggedDevice>(log, "second"), std::make_unique<LoggedHandles>(log, "second")});
         Pc third(Host{std::make_unique<LoggedDevice>(log, "third"), std::make_unique<LoggedHandles>(log, "third")});
         second.finish();  // one that ended is not ended again
-        std::exit(0);
-    };
-    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0),
-                "^second device;second handles;third device;third handles;first device;first handles;$");
+        Pc::finishRunning();
+        EXPECT_EQ(log.lines, (std::vector<std::string>{"second device", "second handles", "third device",
+                                                       "third handles", "first device", "first handles"}));
+    }
+    EXPECT_EQ(log.lines.size(), 6U) << "the Pcs' ends repeat nothing";
+    Pc::finishRunning();  // none left
+    EXPECT_EQ(log.lines.size(), 6U);
 }
-#endif
 
 }  // namespace
 }  // namespace rootfind::platform
